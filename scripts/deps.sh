@@ -1,0 +1,41 @@
+# Installs what building and testing Vantorel needs on Debian 12. Sourced by the
+# project's scripts; as root it installs, otherwise it names what is missing and fails.
+
+vantorel_packages=(
+  cmake g++ make pkg-config libgtest-dev locales
+)
+
+vantorel_ensure_packages() {
+  local missing=() package
+  for package in "${vantorel_packages[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing Debian packages. Install them with:" >&2
+    echo "  sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# The tests read a "," decimal separator from a German locale.
+vantorel_ensure_locale() {
+  local name=de_DE.UTF-8
+  locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8' && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "The locale $name is missing. Generate it with:" >&2
+    echo "  sudo localedef -i de_DE -f UTF-8 $name" >&2
+    exit 1
+  fi
+  localedef -i de_DE -f UTF-8 "$name"
+}
+
+vantorel_jobs() {
+  local cores
+  cores=$(nproc 2>/dev/null || echo 2)
+  echo "$cores"
+}
