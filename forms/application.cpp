@@ -1,0 +1,210 @@
+// The application object and its error box; see application.h.
+#include "forms/application.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "calc/report.h"
+#include "forms/form_loader.h"
+#include "forms/message_text.h"
+#include "forms/toolkit.h"
+
+namespace forms {
+
+namespace {
+
+TApplication& TheApplication() {
+    static TApplication application;
+    return application;
+}
+
+const TFont kBoxFont{"MS Sans Serif", -13, TColor::clWindowText, false, false, "DEFAULT_CHARSET"};
+
+class OkButton : public Fl_Button {
+public:
+    OkButton(int x, int y, int w, int h) : Fl_Button(x, y, w, h) {
+        clear_flag(SHORTCUT_LABEL);
+        color(static_cast<Fl_Color>(toolkit::Color(TColor::clBtnFace)));
+    }
+    void draw() override {
+        draw_box(value() ? FL_DOWN_BOX : FL_UP_BOX, color());
+        fl_font(static_cast<Fl_Font>(toolkit::FontFace(kBoxFont)), toolkit::FontSize(kBoxFont));
+        fl_color(static_cast<Fl_Color>(toolkit::Color(TColor::clBtnText)));
+        fl_draw("OK", x(), y(), w(), h(), FL_ALIGN_CENTER, nullptr, 0);
+        if (Fl::focus() == this) draw_focus(FL_UP_BOX, x() + 1, y() + 1, w() - 2, h() - 2);
+    }
+};
+
+// A modal message box with a stop icon. The text is drawn verbatim.
+class ErrorBox : public Fl_Double_Window {
+public:
+    static constexpr int kMargin = 12, kIcon = 32, kGap = 14, kButtonW = 75, kButtonH = 23, kWrap = 420;
+
+    ErrorBox(const std::string& caption, const std::string& text)
+        : Fl_Double_Window(0, 0, 100, 100), caption_(caption), text_(text) {
+        fl_font(static_cast<Fl_Font>(toolkit::FontFace(kBoxFont)), toolkit::FontSize(kBoxFont));
+        textW_ = 0;
+        textH_ = 0;
+        fl_measure(text_.c_str(), textW_, textH_, 0);
+        if (textW_ > kWrap) {
+            textW_ = kWrap;
+            fl_measure(text_.c_str(), textW_, textH_, 0);
+        }
+        const int bodyH = std::max(kIcon, textH_);
+        const int width = std::max(kMargin + kIcon + kGap + textW_ + kMargin * 2, kButtonW + 4 * kMargin);
+        const int height = kMargin * 2 + bodyH + kMargin + kButtonH + kMargin;
+        size(width, height);
+        copy_label(caption_.c_str());
+        color(static_cast<Fl_Color>(toolkit::Color(TColor::clBtnFace)));
+        ok_ = new OkButton((width - kButtonW) / 2, height - kMargin - kButtonH, kButtonW, kButtonH);
+        ok_->callback([](Fl_Widget* w, void*) { w->window()->hide(); });
+        end();
+        set_modal();
+        size_range(width, height, width, height);
+        callback([](Fl_Widget* w, void*) { w->hide(); });
+    }
+
+    void draw() override {
+        Fl_Double_Window::draw();
+        DrawStopIcon(kMargin + 4, kMargin * 2);
+        fl_font(static_cast<Fl_Font>(toolkit::FontFace(kBoxFont)), toolkit::FontSize(kBoxFont));
+        fl_color(static_cast<Fl_Color>(toolkit::Color(TColor::clWindowText)));
+        const int textX = kMargin + kIcon + kGap + 4;
+        const int bodyH = std::max(kIcon, textH_);
+        fl_draw(text_.c_str(), textX, kMargin * 2, textW_ + kMargin, bodyH,
+                FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP, nullptr, 0);
+    }
+
+    int handle(int event) override {
+        return toolkit::GuardedHandle([&] {
+            if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
+                const int key = Fl::event_key();
+                if (key == FL_Enter || key == FL_KP_Enter || key == ' ' || key == FL_Escape) {
+                    hide();
+                    return 1;
+                }
+                if ((Fl::event_state() & FL_CTRL) && (key == 'c' || key == 'C' || key == FL_Insert)) {
+                    const std::string copied = MessageBoxClipboardText(caption_, text_, "OK");
+                    Fl::copy(copied.c_str(), static_cast<int>(copied.size()), 1);
+                    return 1;
+                }
+            }
+            return Fl_Double_Window::handle(event);
+        });
+    }
+
+    void ShowOver(const TForm* owner) {
+        int x = (Fl::w() - w()) / 2, y = (Fl::h() - h()) / 2;
+        if (owner != nullptr && owner->Showing()) {
+            x = owner->Left + (owner->ClientWidth - w()) / 2;
+            y = owner->Top + (owner->ClientHeight - h()) / 2;
+        }
+        position(std::max(0, x), std::max(0, y));
+        show();
+        ok_->take_focus();
+        while (shown()) Fl::wait();
+    }
+
+private:
+    static void DrawStopIcon(int x, int y) {
+        fl_color(fl_rgb_color(204, 0, 0));
+        fl_pie(x, y, kIcon, kIcon, 0, 360);
+        fl_color(fl_rgb_color(128, 0, 0));
+        fl_arc(x, y, kIcon, kIcon, 0, 360);
+        fl_color(FL_WHITE);
+        fl_line_style(FL_SOLID | FL_CAP_ROUND, 4);
+        const int inset = 10;
+        fl_line(x + inset, y + inset, x + kIcon - inset, y + kIcon - inset);
+        fl_line(x + kIcon - inset, y + inset, x + inset, y + kIcon - inset);
+        fl_line_style(0);
+    }
+
+    std::string caption_;
+    std::string text_;
+    int textW_ = 0;
+    int textH_ = 0;
+    OkButton* ok_ = nullptr;
+};
+
+std::string MessageOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "An unknown error occurred";
+    }
+}
+
+}  // namespace
+
+TApplication* Application = &TheApplication();
+
+TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+    // The toolkit's own defaults follow the same classic scheme as the palette.
+    Fl::background(212, 208, 200);
+    Fl::background2(255, 255, 255);
+    Fl::foreground(0, 0, 0);
+    Fl::set_color(FL_SELECTION_COLOR, static_cast<Fl_Color>(toolkit::Color(TColor::clHighlight)));
+    RegionalSettingsChanged();
+}
+
+void TApplication::RegionalSettingsChanged() { calc::SetDecimalSeparator(calc::ReadRegionalDecimalSeparator()); }
+
+void TApplication::AddForm(std::unique_ptr<TForm> form) {
+    try {
+        LoadForm(*form);
+        TForm& added = *form;
+        forms_.push_back(std::move(form));
+        if (added.OnCreate) added.OnCreate(&added);
+    } catch (const std::exception& error) {
+        // Nothing half-built is shown: say what is wrong and stop.
+        std::fprintf(stderr, "%s: %s\n", Title.empty() ? "error" : Title.c_str(), error.what());
+        ShowException(error);
+        std::exit(EXIT_FAILURE);
+    }
+}
+
+void TApplication::Run() {
+    TForm* main = MainForm();
+    if (main == nullptr) return;
+    if (!Title.empty()) Fl_Window::default_xclass(Title.c_str());
+    toolkit::Guarded([main] { main->Show(); });
+    ShowPendingExceptions();
+    while (main->Showing()) {
+        // The toolkit has no exception handling of its own.
+        try {
+            Fl::wait();
+        } catch (...) {
+            HandleException(std::current_exception());
+        }
+        ShowPendingExceptions();
+    }
+}
+
+void TApplication::HandleException(std::exception_ptr error) { pending_.push_back(std::move(error)); }
+
+void TApplication::ShowPendingExceptions() {
+    while (!pending_.empty()) {
+        const std::exception_ptr error = pending_.front();
+        pending_.erase(pending_.begin());
+        ErrorBox box(Title, ErrorBoxText(MessageOf(error)));
+        box.ShowOver(MainForm());
+    }
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    ErrorBox box(Title, ErrorBoxText(error.what()));
+    box.ShowOver(MainForm());
+}
+
+}  // namespace forms

@@ -1,0 +1,61 @@
+// The application object: start-up, the event loop, and the one place where an
+// error that leaves an event handler is shown to the user, in an error box.
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/form.h"
+
+namespace forms {
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+    const char* ClassName() const override { return "TApplication"; }
+
+    /// Names the program's windows and is the caption of every error box.
+    std::string Title;
+
+    /// Prepares the toolkit and reads the regional settings.
+    void Initialize();
+
+    /// Creates a form from its description; the first becomes the main form. Its
+    /// OnCreate runs before it is first shown. A faulty description ends start-up
+    /// with one message naming the line and component path (exit code 1).
+    template <class T>
+    void CreateForm(T*& reference) {
+        auto form = std::make_unique<T>(this);
+        reference = form.get();
+        AddForm(std::move(form));
+    }
+
+    /// Shows the main form and handles events until it closes.
+    void Run();
+    TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+    /// Takes an exception that left an event handler; it is shown once the
+    /// current event has been dispatched.
+    void HandleException(std::exception_ptr error);
+    /// The error box: caption Title, the message by the full-stop rule, a stop
+    /// icon and one OK button; modal.
+    void ShowException(const std::exception& error);
+
+    /// Re-reads the decimal separator; what a regional-settings announcement calls.
+    void RegionalSettingsChanged();
+
+private:
+    void AddForm(std::unique_ptr<TForm> form);
+    void ShowPendingExceptions();
+
+    std::vector<std::unique_ptr<TForm>> forms_;
+    std::vector<std::exception_ptr> pending_;
+};
+
+/// The program's one application object.
+extern TApplication* Application;
+
+}  // namespace forms

@@ -1,0 +1,143 @@
+// Masked-edit rules; see edit_mask.h.
+#include "edit_mask.h"
+
+#include <stdexcept>
+
+namespace forms {
+
+namespace {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+TEditMask::TEditMask(const std::string& mask) {
+    // Sections: positions ; save-literals flag ; blank character.
+    const std::size_t first = mask.find(';');
+    const std::string positions = mask.substr(0, first);
+    for (char c : positions) {
+        if (c != '9' && c != '0') {
+            throw std::invalid_argument("unsupported edit mask character '" + std::string(1, c) +
+                                        "' (digit positions '9' and '0' only)");
+        }
+    }
+    if (first != std::string::npos) {
+        const std::size_t second = mask.find(';', first + 1);
+        if (second == std::string::npos || second == first + 1) {
+            throw std::invalid_argument("edit mask '" + mask + "' lacks its blank character");
+        }
+        if (mask.size() != second + 2) {
+            throw std::invalid_argument("edit mask '" + mask + "' must end in one blank character");
+        }
+        blank_ = mask[second + 1];
+        if (IsDigit(blank_)) {
+            throw std::invalid_argument("the blank character of an edit mask cannot be a digit");
+        }
+    }
+    content_.assign(positions.size(), blank_);
+    focusContent_ = content_;
+}
+
+std::string TEditMask::Text() const {
+    const std::size_t last = content_.find_last_not_of(blank_);
+    std::string text = last == std::string::npos ? std::string() : content_.substr(0, last + 1);
+    // Inner blanks read as spaces whatever the blank character.
+    for (char& c : text) {
+        if (c == blank_) c = ' ';
+    }
+    return text;
+}
+
+void TEditMask::SetText(const std::string& text) {
+    if (text.size() > content_.size()) {
+        throw std::invalid_argument("text '" + text + "' is longer than the mask's " +
+                                    std::to_string(content_.size()) + " positions");
+    }
+    for (char c : text) {
+        if (!IsDigit(c) && c != ' ' && c != blank_) {
+            throw std::invalid_argument("text '" + text + "' does not fit the mask: digits only");
+        }
+    }
+    content_.assign(content_.size(), blank_);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        content_[i] = IsDigit(text[i]) ? text[i] : blank_;
+    }
+    caret_ = anchor_ = 0;
+}
+
+std::string TEditMask::SelectedText() const {
+    return content_.substr(SelectionStart(), SelectionEnd() - SelectionStart());
+}
+
+void TEditMask::MoveCaret(std::size_t position, bool extend) {
+    caret_ = position > content_.size() ? content_.size() : position;
+    if (!extend) anchor_ = caret_;
+}
+
+void TEditMask::SelectAll() {
+    anchor_ = 0;
+    caret_ = content_.size();
+}
+
+void TEditMask::BlankSelection() {
+    for (std::size_t i = SelectionStart(); i < SelectionEnd(); ++i) {
+        content_[i] = blank_;
+    }
+    caret_ = anchor_ = SelectionStart();
+}
+
+bool TEditMask::Type(char c) {
+    if (!IsDigit(c)) return false;
+    if (HasSelection()) {
+        BlankSelection();
+    }
+    if (caret_ >= content_.size()) return false;
+    content_[caret_] = c;
+    caret_ = anchor_ = caret_ + 1;
+    return true;
+}
+
+bool TEditMask::Backspace() {
+    if (HasSelection()) {
+        BlankSelection();
+        return true;
+    }
+    if (caret_ == 0) return false;
+    --caret_;
+    anchor_ = caret_;
+    content_[caret_] = blank_;
+    return true;
+}
+
+bool TEditMask::Delete() {
+    if (HasSelection()) {
+        BlankSelection();
+        return true;
+    }
+    if (caret_ >= content_.size()) return false;
+    content_[caret_] = blank_;
+    return true;
+}
+
+bool TEditMask::Paste(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (!IsDigit(c)) return false;
+    }
+    const std::size_t start = SelectionStart();
+    if (start + text.size() > content_.size()) return false;
+    if (HasSelection()) {
+        BlankSelection();
+    }
+    content_.replace(start, text.size(), text);
+    caret_ = anchor_ = start + text.size();
+    return true;
+}
+
+void TEditMask::Focused() { focusContent_ = content_; }
+
+bool TEditMask::Restore() {
+    content_ = focusContent_;
+    anchor_ = caret_ = caret_ > content_.size() ? content_.size() : caret_;
+    return true;
+}
+
+}  // namespace forms

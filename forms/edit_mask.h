@@ -1,0 +1,60 @@
+// The rules of a masked edit field, kept apart from any toolkit so that they can
+// be tested as sequences of keys. Supports masks of digit positions, such as
+// "999999999;0; ": '9' takes a digit or stays blank, '0' takes a digit.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace forms {
+
+class TEditMask {
+public:
+    /// Throws std::invalid_argument for a mask this rule set does not support.
+    explicit TEditMask(const std::string& mask = "");
+
+    std::size_t Size() const { return content_.size(); }
+    char Blank() const { return blank_; }
+
+    /// All positions, blanks shown as the blank character.
+    const std::string& Content() const { return content_; }
+    /// The value a program reads: the content without trailing blanks.
+    std::string Text() const;
+    /// Puts text at the start and blanks the rest. Throws std::invalid_argument
+    /// when the text holds anything but digits and blanks or is too long.
+    void SetText(const std::string& text);
+
+    std::size_t Caret() const { return caret_; }
+    std::size_t SelectionStart() const { return caret_ < anchor_ ? caret_ : anchor_; }
+    std::size_t SelectionEnd() const { return caret_ < anchor_ ? anchor_ : caret_; }
+    bool HasSelection() const { return caret_ != anchor_; }
+    std::string SelectedText() const;
+
+    /// Moves the caret to position (clamped); extend keeps the selection anchor.
+    void MoveCaret(std::size_t position, bool extend = false);
+    void SelectAll();
+
+    // Editing; each returns false when it refused the key and changed nothing.
+    bool Type(char c);
+    bool Backspace();
+    bool Delete();
+    /// Overwrites from the selection start or caret; refused whole when the text
+    /// holds anything but digits or does not fit.
+    bool Paste(const std::string& text);
+
+    /// Focus arrives: remember the content for Escape.
+    void Focused();
+    /// Escape: the content held when the field last received the focus.
+    bool Restore();
+
+private:
+    void BlankSelection();
+
+    std::string content_;
+    std::string focusContent_;
+    std::size_t caret_ = 0;
+    std::size_t anchor_ = 0;
+    char blank_ = ' ';
+};
+
+}  // namespace forms

@@ -1,0 +1,93 @@
+// Palette, fonts and the exception guard of the class library; see toolkit.h.
+#include "forms/toolkit.h"
+
+#include <FL/Enumerations.H>
+#include <FL/Fl.H>
+
+#include <cmath>
+#include <deque>
+#include <map>
+#include <string>
+
+#include "forms/application.h"
+
+namespace forms::toolkit {
+
+unsigned Color(TColor color) {
+    struct Rgb {
+        unsigned char r, g, b;
+    };
+    // The classic desktop scheme the forms are designed for.
+    static const std::map<TColor, Rgb> palette = {
+        {TColor::clBtnFace, {212, 208, 200}}, {TColor::clBtnShadow, {128, 128, 128}},
+        {TColor::clBtnHighlight, {255, 255, 255}}, {TColor::clBtnText, {0, 0, 0}},
+        {TColor::clWindow, {255, 255, 255}}, {TColor::clWindowText, {0, 0, 0}},
+        {TColor::clHighlight, {10, 36, 106}}, {TColor::clHighlightText, {255, 255, 255}},
+        {TColor::clGrayText, {128, 128, 128}}, {TColor::clBlack, {0, 0, 0}},
+        {TColor::clMaroon, {128, 0, 0}}, {TColor::clGreen, {0, 128, 0}}, {TColor::clOlive, {128, 128, 0}},
+        {TColor::clNavy, {0, 0, 128}}, {TColor::clPurple, {128, 0, 128}}, {TColor::clTeal, {0, 128, 128}},
+        {TColor::clGray, {128, 128, 128}}, {TColor::clSilver, {192, 192, 192}}, {TColor::clRed, {255, 0, 0}},
+        {TColor::clLime, {0, 255, 0}}, {TColor::clYellow, {255, 255, 0}}, {TColor::clBlue, {0, 0, 255}},
+        {TColor::clFuchsia, {255, 0, 255}}, {TColor::clAqua, {0, 255, 255}}, {TColor::clWhite, {255, 255, 255}},
+    };
+    const Rgb rgb = palette.at(color);
+    return fl_rgb_color(rgb.r, rgb.g, rgb.b);
+}
+
+namespace {
+
+// Desktop faces that Linux lacks, mapped to metric-compatible Liberation faces.
+std::string Family(const std::string& name) {
+    static const std::map<std::string, std::string> substitutes = {
+        {"MS Sans Serif", "Liberation Sans"}, {"Microsoft Sans Serif", "Liberation Sans"},
+        {"Arial", "Liberation Sans"}, {"Tahoma", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
+        {"Courier", "Liberation Mono"},
+    };
+    const auto found = substitutes.find(name);
+    return found == substitutes.end() ? name : found->second;
+}
+
+}  // namespace
+
+int FontFace(const TFont& font) {
+    // The toolkit keeps the name pointers it is given: keep the names alive.
+    static std::deque<std::string> names;
+    static std::map<std::string, int> faces;
+    static int next = FL_FREE_FONT;
+    // A leading ' ', 'B', 'I' or 'P' selects plain, bold, italic or both.
+    const char style = font.Bold ? (font.Italic ? 'P' : 'B') : (font.Italic ? 'I' : ' ');
+    const std::string name = style + Family(font.Name);
+    const auto found = faces.find(name);
+    if (found != faces.end()) return found->second;
+    names.push_back(name);
+    Fl::set_font(static_cast<Fl_Font>(next), names.back().c_str());
+    faces[name] = next;
+    return next++;
+}
+
+int FontSize(const TFont& font) {
+    // Negative: the character (em) height; positive: the cell height, of which
+    // the em takes about nine tenths in these faces.
+    if (font.Height < 0) return -font.Height;
+    return static_cast<int>(std::lround(font.Height * 0.9));
+}
+
+void Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (...) {
+        Application->HandleException(std::current_exception());
+    }
+}
+
+int GuardedHandle(const std::function<int()>& handler) {
+    try {
+        return handler();
+    } catch (...) {
+        Application->HandleException(std::current_exception());
+        return 1;
+    }
+}
+
+}  // namespace forms::toolkit

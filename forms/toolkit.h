@@ -1,0 +1,25 @@
+// Internal to the class library: the fixed palette, the font mapping and the
+// exception guard shared by its toolkit code. Declared without toolkit types so
+// that no header carries the toolkit; the .cpp files convert.
+#pragma once
+
+#include <functional>
+
+#include "forms/controls.h"
+
+namespace forms::toolkit {
+
+/// The toolkit colour (an RGB colour index) of a palette entry.
+unsigned Color(TColor color);
+/// The toolkit font index for a font's face and style; registered on first use.
+int FontFace(const TFont& font);
+/// Pixel size for the font's height as designed at 96 pixels per inch.
+int FontSize(const TFont& font);
+
+/// Runs code called from the toolkit; an exception it throws is handed to the
+/// application object, which shows it once the event has been dispatched.
+void Guarded(const std::function<void()>& action);
+/// The same for event handlers, which answer whether they used the event.
+int GuardedHandle(const std::function<int()>& handler);
+
+}  // namespace forms::toolkit

@@ -1,0 +1,137 @@
+// The toolkit-free rules of the class library: the masked edit as key sequences,
+// and the error box's text.
+#include <gtest/gtest.h>
+
+#include "forms/edit_mask.h"
+#include "forms/message_text.h"
+
+namespace {
+
+using forms::TEditMask;
+
+const char* kMask = "999999999;0; ";
+
+// Plays a key script on a field holding "4000000": digits type, '<' Backspace,
+// '>' Delete, 'L'/'R' caret left/right, 'H' Home, 'E' End, 'S' select all,
+// 'F' focus arrives, 'X' Escape, 'x' a refused letter, '[' shift+left.
+void Play(TEditMask& mask, const std::string& keys) {
+    for (char key : keys) {
+        switch (key) {
+            case '<': mask.Backspace(); break;
+            case '>': mask.Delete(); break;
+            case 'L': mask.MoveCaret(mask.Caret() == 0 ? 0 : mask.Caret() - 1); break;
+            case 'R': mask.MoveCaret(mask.Caret() + 1); break;
+            case '[': mask.MoveCaret(mask.Caret() == 0 ? 0 : mask.Caret() - 1, true); break;
+            case 'H': mask.MoveCaret(0); break;
+            case 'E': mask.MoveCaret(mask.Size()); break;
+            case 'S': mask.SelectAll(); break;
+            case 'F': mask.Focused(); break;
+            case 'X': mask.Restore(); break;
+            default: mask.Type(key); break;
+        }
+    }
+}
+
+struct KeyCase {
+    const char* keys;
+    const char* content;
+    std::size_t caret;
+    const char* text;
+};
+
+class MaskKeys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(MaskKeys, LeaveContentCaretAndText) {
+    TEditMask mask(kMask);
+    mask.SetText("4000000");
+    mask.Focused();
+    Play(mask, GetParam().keys);
+    EXPECT_EQ(mask.Content(), GetParam().content);
+    EXPECT_EQ(mask.Caret(), GetParam().caret);
+    EXPECT_EQ(mask.Text(), GetParam().text);
+    EXPECT_EQ(mask.Content().size(), 9u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MaskKeys,
+    testing::Values(KeyCase{"", "4000000  ", 0, "4000000"},
+                    // Typing overwrites at the caret and moves on; the field never grows.
+                    KeyCase{"2", "2000000  ", 1, "2000000"},
+                    KeyCase{"E1", "4000000  ", 9, "4000000"},
+                    KeyCase{"RRRRRRR12", "400000012", 9, "400000012"},
+                    KeyCase{"RRRRRRR123", "400000012", 9, "400000012"},
+                    KeyCase{"x", "4000000  ", 0, "4000000"},
+                    // Deleting blanks the position without moving what follows.
+                    KeyCase{">", " 000000  ", 0, " 000000"},
+                    KeyCase{"R<", " 000000  ", 0, " 000000"},
+                    KeyCase{"R>", "4 00000  ", 1, "4 00000"},
+                    KeyCase{"<", "4000000  ", 0, "4000000"},
+                    KeyCase{"E>", "4000000  ", 9, "4000000"},
+                    KeyCase{"S>", "         ", 0, ""},
+                    KeyCase{"S7", "7        ", 1, "7"},
+                    KeyCase{"RRR[[<", "4  0000  ", 1, "4  0000"},
+                    // Escape restores what the field held when it got the focus.
+                    KeyCase{"S>X", "4000000  ", 0, "4000000"},
+                    KeyCase{"S>F9X", "         ", 1, ""},
+                    KeyCase{"HRRRRRRRRRRRR", "4000000  ", 9, "4000000"}));
+
+TEST(MaskPaste, TakesDigitsThatFitAndRefusesTheRestWhole) {
+    TEditMask mask(kMask);
+    mask.SetText("4000000");
+    mask.MoveCaret(7);
+    EXPECT_TRUE(mask.Paste("12"));
+    EXPECT_EQ(mask.Content(), "400000012");
+    mask.MoveCaret(7);
+    EXPECT_FALSE(mask.Paste("123"));  // would lose a digit
+    EXPECT_FALSE(mask.Paste("1a"));
+    EXPECT_FALSE(mask.Paste(" 1"));
+    EXPECT_FALSE(mask.Paste(""));
+    EXPECT_EQ(mask.Content(), "400000012");
+    mask.SelectAll();
+    EXPECT_TRUE(mask.Paste("999999999"));
+    EXPECT_EQ(mask.Text(), "999999999");
+    mask.SelectAll();
+    EXPECT_TRUE(mask.Paste("12"));  // the selection is blanked first
+    EXPECT_EQ(mask.Content(), "12       ");
+}
+
+TEST(MaskSetup, RefusesWhatItCannotHold) {
+    EXPECT_THROW(TEditMask("999-99;0; "), std::invalid_argument);
+    EXPECT_THROW(TEditMask("999;0"), std::invalid_argument);
+    EXPECT_THROW(TEditMask("999;0;5"), std::invalid_argument);
+    TEditMask mask(kMask);
+    EXPECT_THROW(mask.SetText("1234567890"), std::invalid_argument);
+    EXPECT_THROW(mask.SetText("12a"), std::invalid_argument);
+    TEditMask underscores("999;1;_");
+    underscores.SetText("1 2");
+    EXPECT_EQ(underscores.Content(), "1_2");
+    EXPECT_EQ(underscores.Text(), "1 2");
+}
+
+struct BoxText {
+    const char* message;
+    const char* shown;
+};
+
+class ErrorBoxText : public testing::TestWithParam<BoxText> {};
+
+TEST_P(ErrorBoxText, AppendsAFullStopAfterLettersAndDigits) {
+    EXPECT_EQ(forms::ErrorBoxText(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ErrorBoxText,
+    testing::Values(BoxText{"'4 00000' is not a valid integer value", "'4 00000' is not a valid integer value."},
+                    BoxText{"'' is not a valid integer value", "'' is not a valid integer value."},
+                    BoxText{"Done.", "Done."}, BoxText{"Stop!", "Stop!"}, BoxText{"(see above)", "(see above)"},
+                    BoxText{"ends in 7", "ends in 7."}, BoxText{"quote'", "quote'"}, BoxText{"", ""},
+                    BoxText{"100%", "100%"}, BoxText{"path/", "path/."}, BoxText{"caf\xC3\xA9", "caf\xC3\xA9."}));
+
+TEST(MessageBoxClipboard, FramesCaptionTextAndButton) {
+    EXPECT_EQ(forms::MessageBoxClipboardText("Vantorel", "'' is not a valid integer value.", "OK"),
+              "---------------------------\nVantorel\n---------------------------\n"
+              "'' is not a valid integer value.\n---------------------------\nOK\n"
+              "---------------------------\n");
+}
+
+}  // namespace
