@@ -448,7 +448,6 @@ template <class W, class C>
 void Attach(C& control, std::unique_ptr<TControl::Native>& native) {
     native = std::make_unique<TControl::Native>();
     native->widget = new W(control);  // the current group, the form's window, owns it
-    native->widget->user_data(&control);
 }
 
 }  // namespace

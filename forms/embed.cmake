@@ -9,7 +9,7 @@ string(REGEX REPLACE "(([^,]*,){16})" "\\1\n    " bytes "${bytes}")
 file(WRITE "${OUTPUT}.tmp"
   "// Generated from ${INPUT}; do not edit.\n"
   "#include <string_view>\n\n"
-  "namespace {\nconst char kBytes[] = {\n    ${bytes}'\\\\0'};\n}  // namespace\n\n"
+  "namespace {\nconst char kBytes[] = {\n    ${bytes}'\\0'};\n}  // namespace\n\n"
   "extern const std::string_view ${SYMBOL};\n"
   "const std::string_view ${SYMBOL}{kBytes, ${size}};\n")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
