@@ -3,6 +3,12 @@
 
 vantorel_packages=(
   cmake g++ make pkg-config libgtest-dev locales
+  libfltk1.3-dev libx11-dev fonts-liberation
+)
+
+# What the window tests drive the real program with.
+vantorel_gui_test_packages=(
+  xvfb xdotool xclip x11-utils imagemagick python3
 )
 
 vantorel_ensure_packages() {

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine, builds Vantorel and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+
+vantorel_ensure_packages
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVANTOREL_TESTS=OFF >/dev/null
+cmake --build build/release --parallel "$(vantorel_jobs)" --target vantorel
+exec build/release/ui/vantorel

@@ -1,0 +1,229 @@
+"""Vantorel as a user meets it: the real program on Xvfb, driven with real X
+input, its results read back through the clipboard."""
+
+import os
+import sys
+import unittest
+
+from xsession import Program, XSession, tools_missing, wait_for
+
+EXE = os.environ.get("VANTOREL_EXE", "vantorel")
+CLOSE_HELPER = os.environ.get("X_CLOSE_WINDOW", "x_close_window")
+SCREENSHOTS = os.environ.get("SCREENSHOT_DIR", "screenshots")
+TITLE = "Vantorel for PIC"
+
+# Client-area points inside each control, from the form description.
+CRYSTAL = (72, 64)
+BAUD_LIST = (180, 60)
+BRGH_LIST = (285, 60)
+CALCULATE = (172, 140)
+RESULTS = (440, 90)
+
+START_LINES = ["Required  Baud = 600", "Generated Baud = 600.9615", "Error = 0.1603 %", "", "BRGH = 103"]
+FAILURE_LINES = [" Error Genreating the baud rate"]
+
+
+class MainWindowTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        missing = tools_missing()
+        if missing:
+            raise RuntimeError(f"missing tools: {missing}")
+        cls.x = XSession()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.close()
+
+    def setUp(self):
+        self.app = self.start()
+
+    def tearDown(self):
+        self.app.stop()
+
+    def start(self, extra_env=None):
+        return Program(self.x, [EXE], TITLE, extra_env)
+
+    # ----- what a user does
+
+    def click(self, point):
+        self.x.click(self.app.window, *point)
+
+    def calculate(self):
+        self.click(CALCULATE)
+
+    def results(self):
+        """The results area's lines. A marker typed at the end makes even an empty
+        area copy something, so the read waits for a state it can see."""
+        self.click(RESULTS)
+        self.x.key("ctrl+End")
+        self.x.type("#")
+        text = self.x.copy_with("ctrl+a", "ctrl+c")
+        self.x.key("BackSpace")
+        self.assertTrue(text.endswith("#"), text)
+        text = text[:-1]
+        return text[:-1].split("\n") if text else []
+
+    def wait_results(self, expected):
+        return wait_for(lambda: self.results() == expected, f"the results {expected}")
+
+    def crystal_content(self):
+        self.click(CRYSTAL)
+        return self.x.copy_with("ctrl+a", "ctrl+c")
+
+    def set_crystal(self, *keys):
+        self.click(CRYSTAL)
+        self.x.key("Home", *keys)
+
+    def select_baud(self, downs):
+        self.click(BAUD_LIST)
+        self.x.key("Home", *(["Down"] * downs))
+
+    def error_box(self):
+        box = self.x.wait_window("^Vantorel$", "the error box")
+        self.x.focus(box)
+        return box, self.x.copy_with("ctrl+c")
+
+    def dismiss(self, box, key="Return"):
+        self.x.key(key)
+        self.x.wait_no_window("^Vantorel$")
+
+    # ----- the tests
+
+    def test_window_title_place_size_and_fixed_size_hints(self):
+        geometry = self.x.geometry(self.app.window)
+        self.assertEqual((geometry["width"], geometry["height"]), (577, 177))
+        self.assertEqual((geometry["x"], geometry["y"]), (240, 154))
+        hints = self.x.property(self.app.window, "WM_NORMAL_HINTS")
+        self.assertIn("minimum size: 577 by 177", hints)
+        self.assertIn("maximum size: 577 by 177", hints)
+        self.assertIn("_NET_WM_WINDOW_TYPE_DIALOG", self.x.property(self.app.window, "_NET_WM_WINDOW_TYPE"))
+        self.assertIn('"Vantorel for PIC"', self.x.property(self.app.window, "WM_NAME"))
+
+    def test_start_state_and_calculate_at_once(self):
+        self.x.screenshot(os.path.join(SCREENSHOTS, "start.png"), self.app.window)
+        self.assertEqual(self.results(), [])
+        self.assertEqual(self.crystal_content(), "4000000  ")
+        self.calculate()
+        self.assertEqual(self.wait_results(START_LINES), True)
+        self.click(CALCULATE)  # leave the focus on the button for the picture
+        self.x.screenshot(os.path.join(SCREENSHOTS, "calculated.png"), self.app.window)
+
+    def test_calculate_twice_shows_the_lines_once(self):
+        self.calculate()
+        self.calculate()
+        self.wait_results(START_LINES)
+
+    def test_typed_text_in_results_is_replaced_also_by_a_failing_calculate(self):
+        self.click(RESULTS)
+        self.x.type("my notes")
+        self.calculate()
+        self.wait_results(START_LINES)
+        self.click(RESULTS)
+        self.x.type("more notes")
+        self.set_crystal("Right", "Delete")
+        self.calculate()
+        box, _ = self.error_box()
+        self.dismiss(box)
+        self.assertEqual(self.results(), [])
+
+    def test_blank_first_position_reads_as_zero_hertz(self):
+        self.set_crystal("Delete")
+        self.assertEqual(self.crystal_content(), " 000000  ")
+        self.calculate()
+        self.wait_results(FAILURE_LINES)
+
+    def test_blank_inner_position_shows_the_error_box_and_the_window_stays_usable(self):
+        self.calculate()
+        self.wait_results(START_LINES)
+        self.set_crystal("Right", "Delete")
+        self.calculate()
+        box, copied = self.error_box()
+        self.assertEqual(copied.splitlines(), [
+            "---------------------------", "Vantorel", "---------------------------",
+            "'4 00000' is not a valid integer value.", "---------------------------", "OK",
+            "---------------------------"])
+        self.x.screenshot(os.path.join(SCREENSHOTS, "error-box.png"))
+        self.assertIn('"Vantorel"', self.x.property(box, "WM_NAME"))
+        self.dismiss(box)
+        self.assertEqual(self.results(), [])
+        self.set_crystal("Right", "0")
+        self.calculate()
+        self.wait_results(START_LINES)
+
+    def test_all_blank_field_and_every_key_that_closes_the_box(self):
+        for key in ("Return", "space", "Escape"):
+            with self.subTest(key=key):
+                self.click(CRYSTAL)
+                self.x.key("ctrl+a", "Delete")
+                self.calculate()
+                box, copied = self.error_box()
+                self.assertIn("\n'' is not a valid integer value.\n", copied)
+                self.dismiss(box, key)
+                self.assertTrue(self.app.alive())
+
+    def test_nine_digits_with_115200_and_brgh_1_is_out_of_range(self):
+        self.set_crystal(*"999999999")
+        self.assertEqual(self.crystal_content(), "999999999")
+        self.click(BAUD_LIST)
+        self.x.key("End")
+        self.click(BRGH_LIST)
+        self.x.key("End")
+        self.calculate()
+        self.wait_results(FAILURE_LINES)
+
+    def test_tab_order_runs_baud_brgh_button_crystal_results(self):
+        # The baud list has the focus at start; every step below acts on the
+        # control that Tab reached, so the lines prove the order.
+        self.x.focus(self.app.window)
+        self.x.key("Down", "Tab", "Down", "Tab", "space")
+        self.wait_results(["Required  Baud = 1200", "Generated Baud = 1201.9231", "Error = 0.1603 %", "",
+                           "BRGH = 207"])
+        # Round again from the baud list, then back with Shift+Tab to the button.
+        self.click(BAUD_LIST)
+        self.x.key("Home", "Tab", "Tab", "Tab", "Home", "2", "Tab", "x", "Tab", "Down", "shift+Tab",
+                   "shift+Tab", "shift+Tab", "Return")
+        # 2000000 Hz from the field, 1200 baud from the list after the wrap, BRGH still 1.
+        self.wait_results(["Required  Baud = 1200", "Generated Baud = 1201.9231", "Error = 0.1603 %", "",
+                           "BRGH = 103"])
+
+    def test_field_refuses_letters_and_pastes_that_do_not_fit(self):
+        self.set_crystal("a", "minus", "period")
+        self.assertEqual(self.crystal_content(), "4000000  ")
+        self.x.set_clipboard("12")
+        self.set_crystal(*(["Right"] * 7), "ctrl+v")
+        self.assertEqual(wait_for(lambda: self.crystal_content() == "400000012", "the paste"), True)
+        self.x.set_clipboard("123")
+        self.set_crystal(*(["Right"] * 7), "ctrl+v")
+        self.x.set_clipboard("1a")
+        self.set_crystal("shift+Insert")
+        self.assertEqual(self.crystal_content(), "400000012")
+
+    def test_escape_restores_the_field_and_never_closes_the_window(self):
+        self.click(CRYSTAL)
+        self.x.key("Home", "9", "9", "Escape")
+        self.assertEqual(self.crystal_content(), "4000000  ")
+        self.click(BAUD_LIST)
+        self.x.key("Escape", "Return")
+        self.calculate()
+        self.wait_results(START_LINES)
+        self.assertTrue(self.app.alive())
+
+    def test_comma_locale_gives_comma_decimals(self):
+        self.app.stop()
+        self.app = self.start({"LC_ALL": "de_DE.UTF-8"})
+        self.select_baud(4)  # 9600
+        self.calculate()
+        self.wait_results(["Required  Baud = 9600", "Generated Baud = 8928,5714", "Error = -6,994 %", "",
+                           "BRGH = 6"])
+
+    def test_closing_the_window_ends_the_program_with_exit_code_0(self):
+        self.calculate()
+        self.wait_results(START_LINES)
+        self.x.command(CLOSE_HELPER, str(self.app.window))
+        self.assertEqual(self.app.exit_code(), 0)
+        self.assertEqual(self.app.process.stderr.read(), b"")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

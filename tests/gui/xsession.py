@@ -1,0 +1,168 @@
+"""Drives real programs on a private Xvfb display with real X input (xdotool
+through XTEST), reads results back through the clipboard (xclip), and takes
+screenshots. Every wait polls for the state it needs, with a time limit."""
+
+import os
+import re
+import shutil
+import subprocess
+import time
+
+TIMEOUT = float(os.environ.get("GUI_TIMEOUT", "10"))
+
+
+class TimedOut(AssertionError):
+    pass
+
+
+def wait_for(probe, what, timeout=TIMEOUT, interval=0.02):
+    """Polls probe() until it returns something truthy, and returns that."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        last = probe()
+        if last:
+            return last
+        if time.monotonic() > deadline:
+            raise TimedOut(f"timed out after {timeout}s waiting for {what} (last: {last!r})")
+        time.sleep(interval)
+
+
+class XSession:
+    """One Xvfb display for the tests of one module."""
+
+    def __init__(self, width=1024, height=768):
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", "1", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+             "-noreset"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        number = self.server.stdout.readline().decode().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
+        self.env = dict(os.environ, DISPLAY=self.display)
+        for name in ("LC_ALL", "LC_NUMERIC", "LANG"):
+            self.env.pop(name, None)
+        self._clipboard_owner = None
+
+    def close(self):
+        if self._clipboard_owner:
+            self._clipboard_owner.kill()
+            self._clipboard_owner.wait()
+        self.server.terminate()
+        self.server.wait(timeout=10)
+
+    def run(self, args, extra_env=None):
+        env = dict(self.env, **(extra_env or {}))
+        return subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+
+    def command(self, *args, check=True, timeout=TIMEOUT):
+        result = subprocess.run(list(args), env=self.env, capture_output=True, text=True,
+                                timeout=timeout, stdin=subprocess.DEVNULL)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{args} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def xdotool(self, *args):
+        return self.command("xdotool", *[str(a) for a in args])
+
+    # ----- windows
+
+    def windows_named(self, pattern):
+        out = self.command("xdotool", "search", "--onlyvisible", "--name", pattern, check=False)
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, pattern, what=None):
+        return wait_for(lambda: (self.windows_named(pattern) or [None])[0], what or f"window {pattern}")
+
+    def wait_no_window(self, pattern):
+        wait_for(lambda: not self.windows_named(pattern), f"window {pattern} to close")
+
+    def geometry(self, window):
+        info = self.command("xwininfo", "-id", str(window))
+        number = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
+        return {"x": number("Absolute upper-left X"), "y": number("Absolute upper-left Y"),
+                "width": number("Width"), "height": number("Height")}
+
+    def property(self, window, name):
+        return self.command("xprop", "-id", str(window), name)
+
+    def focus(self, window):
+        self.xdotool("windowfocus", "--sync", window)
+
+    # ----- input
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", "15", *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "15", text)
+
+    def click(self, window, x, y, button=1):
+        self.xdotool("mousemove", "--window", window, x, y)
+        self.xdotool("click", button)
+
+    # ----- clipboard
+
+    def clipboard(self):
+        result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env,
+                                capture_output=True, timeout=TIMEOUT, stdin=subprocess.DEVNULL)
+        return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
+
+    def set_clipboard(self, text):
+        if self._clipboard_owner:
+            self._clipboard_owner.kill()
+            self._clipboard_owner.wait()
+        # -quiet keeps xclip in the foreground, serving the selection until killed.
+        self._clipboard_owner = subprocess.Popen(
+            ["xclip", "-quiet", "-selection", "clipboard", "-i"], env=self.env, stdin=subprocess.PIPE,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._clipboard_owner.stdin.write(text.encode())
+        self._clipboard_owner.stdin.close()
+        wait_for(lambda: self.clipboard() == text, "the clipboard to hold the test text")
+
+    def copy_with(self, *keys):
+        """Presses keys that copy to the clipboard and returns what arrived."""
+        sentinel = f"<sentinel {time.monotonic_ns()}>"
+        self.set_clipboard(sentinel)
+        self.key(*keys)
+        return wait_for(lambda: (lambda c: c if c is not None and c != sentinel else None)(self.clipboard()),
+                        f"{keys} to copy something")
+
+    # ----- pictures
+
+    def screenshot(self, path, window=None):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        self.command("import", "-window", str(window) if window else "root", path)
+        return path
+
+
+class Program:
+    """A program under test on the session's display."""
+
+    def __init__(self, session, args, title, extra_env=None):
+        self.session = session
+        self.process = session.run(args, extra_env)
+        self.window = session.wait_window(f"^{re.escape(title)}$", f"the window '{title}' of {args[0]}")
+        wait_for(lambda: "IsViewable" in session.command("xwininfo", "-id", str(self.window)),
+                 "the window to be mapped")
+        session.focus(self.window)
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def exit_code(self, timeout=TIMEOUT):
+        return self.process.wait(timeout=timeout)
+
+    def stop(self):
+        if self.alive():
+            self.process.kill()
+        self.process.wait(timeout=TIMEOUT)
+        self.process.stdout.close()
+        self.process.stderr.close()
+
+
+def tools_missing():
+    return [tool for tool in ("Xvfb", "xdotool", "xclip", "xwininfo", "xprop", "import")
+            if shutil.which(tool) is None]
