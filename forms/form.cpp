@@ -66,6 +66,10 @@ public:
                         return 1;
                     }
                     return 0;
+                case FL_SHORTCUT:
+                    // A group turns an unused Enter into focus navigation; Enter is not a navigation key here.
+                    if (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) return 0;
+                    return Fl_Double_Window::handle(event);
                 case FL_FOCUS: {
                     // The window gets the focus back: give it to the control that had it.
                     if (Fl::focus() != nullptr && Fl::focus() != this && Fl::focus()->inside(this)) return 1;

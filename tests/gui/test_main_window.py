@@ -59,7 +59,7 @@ class MainWindowTest(unittest.TestCase):
         self.x.key("ctrl+End")
         self.x.type("#")
         text = self.x.copy_with("ctrl+a", "ctrl+c")
-        self.x.key("BackSpace")
+        self.x.key("ctrl+End", "BackSpace")  # drop the marker, keep the text
         self.assertTrue(text.endswith("#"), text)
         text = text[:-1]
         return text[:-1].split("\n") if text else []
