@@ -8,7 +8,7 @@ vantorel_packages=(
 
 # What the window tests drive the real program with.
 vantorel_gui_test_packages=(
-  xvfb xdotool xclip x11-utils imagemagick python3
+  xvfb xdotool xclip x11-utils imagemagick python3 desktop-file-utils appstream dpkg-dev
 )
 
 vantorel_ensure_packages() {
