@@ -16,6 +16,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#ifdef VANTOREL_TIMING_LOG
+#include <FL/x.H>
+
+#include <chrono>
+#include <cstdio>
+#endif
 #include <stdexcept>
 
 #include "forms/form.h"
@@ -100,6 +106,18 @@ private:
     const TLabel& label_;
 };
 
+#ifdef VANTOREL_TIMING_LOG
+// Benchmark builds only: the time from a button's release to its handler's work
+// being drawn and on the display.
+void LogClickToScreen(std::chrono::steady_clock::time_point start) {
+    Fl::flush();
+    XSync(fl_display, False);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    std::fprintf(stderr, "click-to-screen-us %lld\n",
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
+}
+#endif
+
 class ButtonWidget : public Fl_Button {
 public:
     explicit ButtonWidget(TButton& button)
@@ -131,7 +149,14 @@ public:
                 do_callback();
                 return 1;
             }
+#ifdef VANTOREL_TIMING_LOG
+            const auto start = std::chrono::steady_clock::now();
+            const int used = Fl_Button::handle(event);
+            if (event == FL_RELEASE) LogClickToScreen(start);
+            return used;
+#else
             return Fl_Button::handle(event);
+#endif
         });
     }
 

@@ -1,0 +1,57 @@
+// Speed of the calculation: the whole Calculate action without a window, and the
+// number-to-text rule beside snprintf("%.4f") on the same numbers as a baseline.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "calc/report.h"
+
+namespace {
+
+struct Input {
+    const char* crystal;
+    const char* brgh;
+    const char* baud;
+};
+
+// In range, out of range and an exact case, as a user meets them.
+constexpr std::array<Input, 4> kInputs{{{"4000000", "0", "9600"},
+                                        {"20000000", "1", "115200"},
+                                        {"4000000", "0", "115200"},
+                                        {"3686400", "0", "9600"}}};
+
+constexpr std::array<double, 6> kNumbers{600.9615384615385, 8928.571428571428, -6.994047619047619,
+                                         0.16025641025641, 113636.36363636363, 103.0};
+
+void BM_RunCalculation(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Input& input = kInputs[i++ % kInputs.size()];
+        benchmark::DoNotOptimize(calc::RunCalculation(input.crystal, input.brgh, input.baud));
+    }
+}
+BENCHMARK(BM_RunCalculation);
+
+void BM_FixedPointText(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(calc::FixedPointText(kNumbers[i++ % kNumbers.size()]));
+    }
+}
+BENCHMARK(BM_FixedPointText);
+
+void BM_SnprintfBaseline(benchmark::State& state) {
+    std::size_t i = 0;
+    char buffer[64];
+    for (auto _ : state) {
+        std::snprintf(buffer, sizeof buffer, "%.4f", kNumbers[i++ % kNumbers.size()]);
+        benchmark::DoNotOptimize(std::string(buffer));
+    }
+}
+BENCHMARK(BM_SnprintfBaseline);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the benchmark build (release, with the click-timing log) and measures
+# Vantorel against its budgets in one run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+
+vantorel_ensure_packages "${vantorel_gui_test_packages[@]}" libbenchmark-dev
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_TIMING_LOG=ON \
+  -DVANTOREL_TESTS=OFF >/dev/null
+cmake --build build/bench --parallel "$(vantorel_jobs)"
+exec python3 bench/measure.py build/bench
