@@ -116,6 +116,8 @@ void AddFontProperties(PropertyTable& table, bool marksOwnFont) {
         auto& owner = static_cast<C&>(component);
         if constexpr (std::is_base_of_v<TControl, C>) {
             if (marksOwnFont) owner.ParentFont = false;
+        } else {
+            static_cast<void>(marksOwnFont);
         }
         return owner.Font;
     };

@@ -6,6 +6,11 @@ vantorel_packages=(
   libfltk1.3-dev libx11-dev fonts-liberation
 )
 
+# The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
+vantorel_fuzz_packages=(
+  clang libclang-rt-14-dev
+)
+
 # What the window tests drive the real program with.
 vantorel_gui_test_packages=(
   xvfb xdotool xclip x11-utils imagemagick python3 desktop-file-utils appstream dpkg-dev

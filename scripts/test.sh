@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 
-vantorel_ensure_packages "${vantorel_gui_test_packages[@]}"
+vantorel_ensure_packages "${vantorel_gui_test_packages[@]}" "${vantorel_fuzz_packages[@]}"
 vantorel_ensure_locale
 jobs=$(vantorel_jobs)
 
@@ -23,3 +23,24 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON
+
+# Fuzzing, time-boxed: about 30 s a target in CI, 5 s otherwise. New inputs go to
+# a scratch folder; the corpus in the repository seeds each run.
+fuzz_seconds=5
+[ "${CI:-}" = true ] && fuzz_seconds=30
+echo "== build/fuzz (${fuzz_seconds} s a target)"
+CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_FUZZ=ON -DVANTOREL_WERROR=ON >/dev/null
+cmake --build build/fuzz --parallel "$jobs"
+mkdir -p build/fuzz/artifacts
+for target in convert form mask; do
+  scratch=$(mktemp -d)
+  options=(-max_total_time="$fuzz_seconds" -timeout=10 -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1)
+  [ "$target" = form ] && options+=(-dict=fuzz/form.dict)
+  if ! build/fuzz/fuzz/fuzz_$target "$scratch" fuzz/corpus/$target "${options[@]}" >build/fuzz/$target.log 2>&1; then
+    tail -n 40 build/fuzz/$target.log
+    echo "fuzz_$target found a fault; the input is in build/fuzz/artifacts/" >&2
+    exit 1
+  fi
+  echo "fuzz_$target: $(grep -o 'stat::number_of_executed_units: [0-9]*' build/fuzz/$target.log | cut -d' ' -f2) executions, no fault"
+  rm -rf "$scratch"
+done

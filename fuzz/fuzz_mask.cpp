@@ -1,0 +1,58 @@
+// Fuzzes the masked-edit rules: any sequence of keys, pastes, caret moves, focus
+// changes and Escapes leaves nine positions of digits or blanks, the caret and
+// selection inside them, and a refused edit changes nothing.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "forms/edit_mask.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+void CheckInvariants(const forms::TEditMask& mask) {
+    Check(mask.Content().size() == 9);
+    Check(mask.Content().find_first_not_of("0123456789 ") == std::string::npos);
+    Check(mask.Caret() <= 9 && mask.SelectionStart() <= mask.SelectionEnd() && mask.SelectionEnd() <= 9);
+    const std::string text = mask.Text();
+    Check(text.size() <= 9 && (text.empty() || text.back() != ' '));
+    Check(mask.Content().compare(0, text.size(), text) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    forms::TEditMask mask("999999999;0; ");
+    mask.SetText("4000000");
+    mask.Focused();
+    std::size_t i = 0;
+    const auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
+    while (i < size) {
+        const uint8_t op = next();
+        const std::string before = mask.Content();
+        bool changed = true;
+        switch (op % 10) {
+            case 0: changed = mask.Type(static_cast<char>(next())); break;
+            case 1: changed = mask.Backspace(); break;
+            case 2: changed = mask.Delete(); break;
+            case 3: mask.MoveCaret(next() % 16, next() & 1); break;
+            case 4: mask.SelectAll(); break;
+            case 5: {
+                std::string text;
+                for (int n = next() % 12; n > 0; --n) text += static_cast<char>(next());
+                changed = mask.Paste(text);
+                break;
+            }
+            case 6: mask.Focused(); break;
+            case 7: mask.Restore(); break;
+            case 8: mask.MoveCaret(mask.Caret() + 1, next() & 1); break;
+            default: mask.MoveCaret(mask.Caret() == 0 ? 0 : mask.Caret() - 1, next() & 1); break;
+        }
+        if (!changed) Check(mask.Content() == before);
+        CheckInvariants(mask);
+    }
+    return 0;
+}
