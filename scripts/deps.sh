@@ -13,7 +13,7 @@ vantorel_fuzz_packages=(
 
 # What the window tests drive the real program with.
 vantorel_gui_test_packages=(
-  xvfb xdotool xclip x11-utils imagemagick python3 desktop-file-utils appstream dpkg-dev
+  xvfb xdotool xclip x11-utils imagemagick python3 desktop-file-utils appstream dpkg-dev valgrind
 )
 
 vantorel_ensure_packages() {

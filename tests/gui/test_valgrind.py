@@ -1,0 +1,70 @@
+"""Memcheck over a scripted session of the real program: start, three
+Calculates, one error box, close. No errors and no definite leaks of our own;
+the suppressions name only what the toolkit's libraries keep until exit."""
+
+import os
+import re
+import subprocess
+import tempfile
+import unittest
+
+os.environ.setdefault("GUI_TIMEOUT", "60")  # everything is slower under valgrind
+
+from xsession import Program, XSession, tools_missing, wait_for  # noqa: E402
+
+EXE = os.environ.get("VANTOREL_EXE", "vantorel")
+CLOSE_HELPER = os.environ.get("X_CLOSE_WINDOW", "x_close_window")
+SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "valgrind.supp")
+
+
+class ValgrindTest(unittest.TestCase):
+    def test_scripted_session_is_clean_under_memcheck(self):
+        self.assertEqual(tools_missing(), [])
+        x = XSession()
+        log = tempfile.NamedTemporaryFile(suffix=".log", delete=False).name
+        try:
+            app = Program(x, ["valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
+                              "--errors-for-leak-kinds=definite", "--error-exitcode=99", "--num-callers=40",
+                              f"--suppressions={SUPPRESSIONS}", f"--log-file={log}", EXE], "Vantorel for PIC")
+            try:
+                def results():
+                    x.click(app.window, 440, 90)
+                    x.key("ctrl+End")
+                    x.type("#")
+                    text = x.copy_with("ctrl+a", "ctrl+c")
+                    x.key("ctrl+End", "BackSpace")
+                    return text[:-1]
+
+                x.click(app.window, 172, 140)
+                wait_for(lambda: results().startswith("Required  Baud = 600\n"), "the first Calculate")
+                x.click(app.window, 180, 60)
+                x.key("Home", "Down", "Down", "Down", "Down")
+                x.click(app.window, 172, 140)
+                wait_for(lambda: results().startswith("Required  Baud = 9600\n"), "the second Calculate")
+                x.click(app.window, 72, 64)
+                x.key("Home", "Right", "Delete")
+                x.click(app.window, 172, 140)
+                box = x.wait_window("^Vantorel$", "the error box")
+                x.focus(box)
+                x.key("Return")
+                x.wait_no_window("^Vantorel$")
+                x.click(app.window, 72, 64)
+                x.key("Home", "Right", "5")
+                x.click(app.window, 172, 140)
+                wait_for(lambda: results().startswith("Required  Baud = 9600\n"), "the third Calculate")
+                subprocess.run([CLOSE_HELPER, str(app.window)], env=x.env, check=True)
+                code = app.exit_code(timeout=120)
+            finally:
+                app.stop()
+            report = open(log).read()
+            self.assertEqual(code, 0, report[-4000:])
+            self.assertRegex(report, r"ERROR SUMMARY: 0 errors")
+            lost = re.search(r"definitely lost: ([\d,]+) bytes", report)
+            self.assertTrue(lost is None or lost.group(1) == "0", report[-4000:])
+        finally:
+            x.close()
+            os.unlink(log)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
