@@ -10,6 +10,10 @@ namespace calc {
 
 using Extended = long double;
 
+// IEEE arithmetic: a zero requested baud divides to an infinity or NaN, which the
+// range test then refuses, rather than being undefined.
+static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<Extended>::is_iec559,
+              "The calculation needs IEEE floating point.");
 static_assert(std::numeric_limits<Extended>::digits == 64,
               "The calculation needs long double with a 64-bit significand (x87 extended "
               "precision, as on x86-64); on this target the figures would differ.");
