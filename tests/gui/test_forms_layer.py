@@ -5,7 +5,7 @@ a handler reaching the error box with the window usable afterwards."""
 import os
 import unittest
 
-from xsession import Program, XSession, tools_missing, wait_for
+from xsession import Program, SessionTestCase, wait_for
 
 EXE = os.environ.get("FORMS_DEMO_EXE", "forms_demo")
 SCREENSHOTS = os.environ.get("SCREENSHOT_DIR", "screenshots")
@@ -18,18 +18,7 @@ FIELD = (190, 92)
 MEMO = (320, 100)
 
 
-class FormsLayerTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        missing = tools_missing()
-        if missing:
-            raise RuntimeError(f"missing tools: {missing}")
-        cls.x = XSession()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.close()
-
+class FormsLayerTest(SessionTestCase):
     def setUp(self):
         self.app = Program(self.x, [EXE], TITLE)
 
@@ -40,12 +29,7 @@ class FormsLayerTest(unittest.TestCase):
         self.x.click(self.app.window, *point)
 
     def memo_lines(self):
-        self.click(MEMO)
-        self.x.key("ctrl+End")
-        self.x.type("#")
-        text = self.x.copy_with("ctrl+a", "ctrl+c")
-        self.x.key("ctrl+End", "BackSpace")  # drop the marker, keep the text
-        return [line for line in text[:-1].split("\n") if line]
+        return [line for line in self.x.read_text_area(self.app.window, MEMO).split("\n") if line]
 
     def wait_report(self, expected):
         return wait_for(lambda: self.memo_lines()[-1:] == [expected], f"the report {expected}")

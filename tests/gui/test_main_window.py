@@ -2,10 +2,9 @@
 input, its results read back through the clipboard."""
 
 import os
-import sys
 import unittest
 
-from xsession import Program, XSession, tools_missing, wait_for
+from xsession import Program, SessionTestCase, wait_for
 
 EXE = os.environ.get("VANTOREL_EXE", "vantorel")
 CLOSE_HELPER = os.environ.get("X_CLOSE_WINDOW", "x_close_window")
@@ -23,18 +22,7 @@ START_LINES = ["Required  Baud = 600", "Generated Baud = 600.9615", "Error = 0.1
 FAILURE_LINES = [" Error Genreating the baud rate"]
 
 
-class MainWindowTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        missing = tools_missing()
-        if missing:
-            raise RuntimeError(f"missing tools: {missing}")
-        cls.x = XSession()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.close()
-
+class MainWindowTest(SessionTestCase):
     def setUp(self):
         self.app = self.start()
 
@@ -53,15 +41,7 @@ class MainWindowTest(unittest.TestCase):
         self.click(CALCULATE)
 
     def results(self):
-        """The results area's lines. A marker typed at the end makes even an empty
-        area copy something, so the read waits for a state it can see."""
-        self.click(RESULTS)
-        self.x.key("ctrl+End")
-        self.x.type("#")
-        text = self.x.copy_with("ctrl+a", "ctrl+c")
-        self.x.key("ctrl+End", "BackSpace")  # drop the marker, keep the text
-        self.assertTrue(text.endswith("#"), text)
-        text = text[:-1]
+        text = self.x.read_text_area(self.app.window, RESULTS)
         return text[:-1].split("\n") if text else []
 
     def wait_results(self, expected):

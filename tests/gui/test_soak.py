@@ -91,12 +91,7 @@ class SoakTest(unittest.TestCase):
             if x.windows_named("^Vantorel$"):
                 return "box"
             left, top, width, height = CONTROLS["results"]
-            x.click(app.window, left + width // 2, top + height // 2)
-            x.key("ctrl+End")
-            x.type("#")
-            text = x.copy_with("ctrl+a", "ctrl+c")
-            x.key("ctrl+End", "BackSpace")
-            return text[:-1]
+            return x.read_text_area(app.window, (left + width // 2, top + height // 2)) or "<empty>"
 
         result = wait_for(outcome, "the outcome of Calculate")
         if result != "box":

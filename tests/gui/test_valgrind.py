@@ -28,12 +28,7 @@ class ValgrindTest(unittest.TestCase):
                               f"--suppressions={SUPPRESSIONS}", f"--log-file={log}", EXE], "Vantorel for PIC")
             try:
                 def results():
-                    x.click(app.window, 440, 90)
-                    x.key("ctrl+End")
-                    x.type("#")
-                    text = x.copy_with("ctrl+a", "ctrl+c")
-                    x.key("ctrl+End", "BackSpace")
-                    return text[:-1]
+                    return x.read_text_area(app.window, (440, 90))
 
                 x.click(app.window, 172, 140)
                 wait_for(lambda: results().startswith("Required  Baud = 600\n"), "the first Calculate")

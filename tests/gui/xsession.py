@@ -7,6 +7,7 @@ import re
 import shutil
 import subprocess
 import time
+import unittest
 
 TIMEOUT = float(os.environ.get("GUI_TIMEOUT", "10"))
 
@@ -122,6 +123,19 @@ class XSession:
         self._clipboard_owner.stdin.close()
         wait_for(lambda: self.clipboard() == text, "the clipboard to hold the test text")
 
+    def read_text_area(self, window, point):
+        """The whole text of the multi-line area at point, through its Ctrl+A, Ctrl+C.
+        A marker typed at the end makes even an empty area copy something, so the
+        read waits for a state it can see; the marker is removed again."""
+        self.click(window, *point)
+        self.key("ctrl+End")
+        self.type("#")
+        text = self.copy_with("ctrl+a", "ctrl+c")
+        self.key("ctrl+End", "BackSpace")
+        if not text.endswith("#"):
+            raise AssertionError(f"the marker went missing: {text!r}")
+        return text[:-1]
+
     def copy_with(self, *keys):
         """Presses keys that copy to the clipboard and returns what arrived."""
         sentinel = f"<sentinel {time.monotonic_ns()}>"
@@ -166,3 +180,18 @@ class Program:
 def tools_missing():
     return [tool for tool in ("Xvfb", "xdotool", "xclip", "xwininfo", "xprop", "import")
             if shutil.which(tool) is None]
+
+
+class SessionTestCase(unittest.TestCase):
+    """Tests that share one display: self.x."""
+
+    @classmethod
+    def setUpClass(cls):
+        missing = tools_missing()
+        if missing:
+            raise RuntimeError(f"missing tools: {missing}")
+        cls.x = XSession()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.close()
