@@ -510,13 +510,13 @@ void TControl::SetFocus() {
     if (native_) native_->widget->take_focus();
 }
 
-void TBevel::CreateNative(const TForm&) { Attach<BevelWidget>(*this, native_); }
-void TLabel::CreateNative(const TForm&) { Attach<LabelWidget>(*this, native_); }
+void TBevel::CreateNative() { Attach<BevelWidget>(*this, native_); }
+void TLabel::CreateNative() { Attach<LabelWidget>(*this, native_); }
 
 void TButton::Click() {
     if (OnClick) OnClick(this);
 }
-void TButton::CreateNative(const TForm&) { Attach<ButtonWidget>(*this, native_); }
+void TButton::CreateNative() { Attach<ButtonWidget>(*this, native_); }
 
 // ----- TListBox
 
@@ -570,7 +570,7 @@ void TListBox::Changed() {
     if (auto* widget = WidgetOf<ListBoxWidget>(*this)) widget->Sync();
 }
 
-void TListBox::CreateNative(const TForm&) { Attach<ListBoxWidget>(*this, native_); }
+void TListBox::CreateNative() { Attach<ListBoxWidget>(*this, native_); }
 
 // ----- TMaskEdit
 
@@ -598,7 +598,7 @@ void TMaskEdit::Changed() {
     if (auto* widget = WidgetOf<MaskEditWidget>(*this)) widget->Show();
 }
 
-void TMaskEdit::CreateNative(const TForm&) { Attach<MaskEditWidget>(*this, native_); }
+void TMaskEdit::CreateNative() { Attach<MaskEditWidget>(*this, native_); }
 
 // ----- TMemo
 
@@ -660,7 +660,7 @@ TMemo::~TMemo() = default;
 TStrings& TMemo::Lines() { return *lines_; }
 const TStrings& TMemo::Lines() const { return *lines_; }
 
-void TMemo::CreateNative(const TForm&) {
+void TMemo::CreateNative() {
     Attach<MemoWidget>(*this, native_);
     lines_->MoveInto(*static_cast<MemoWidget*>(native_->widget));
 }

@@ -68,8 +68,6 @@ public:
     static void CheckIndex(int index, int count);
 };
 
-class TForm;
-
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* owner);
@@ -91,7 +89,7 @@ public:
     struct Native;
     Native* NativeWidget() const { return native_.get(); }
     /// Builds the widget inside the form's window; called by the form.
-    virtual void CreateNative(const TForm& form) = 0;
+    virtual void CreateNative() = 0;
     /// The widget is going away with its window.
     void DropNative();
 
@@ -108,7 +106,7 @@ public:
     const char* ClassName() const override { return "TBevel"; }
     TBevelShape Shape = TBevelShape::bsBox;
     TBevelStyle Style = TBevelStyle::bsLowered;
-    void CreateNative(const TForm& form) override;
+    void CreateNative() override;
 };
 
 class TLabel : public TControl {
@@ -116,7 +114,7 @@ public:
     using TControl::TControl;
     const char* ClassName() const override { return "TLabel"; }
     std::string Caption;  ///< shown verbatim, no shortcut or symbol codes
-    void CreateNative(const TForm& form) override;
+    void CreateNative() override;
 };
 
 class TButton : public TControl {
@@ -128,7 +126,7 @@ public:
     TNotifyEvent OnClick;
     /// Runs OnClick as a mouse or keyboard click does.
     void Click();
-    void CreateNative(const TForm& form) override;
+    void CreateNative() override;
 };
 
 class TListBox : public TControl {
@@ -151,7 +149,7 @@ public:
     /// How many items fit fully, at least one.
     int VisibleItems() const;
 
-    void CreateNative(const TForm& form) override;
+    void CreateNative() override;
     /// Called by the widget and the item list when what it shows changed.
     void Changed();
 
@@ -180,7 +178,7 @@ public:
 
     TEditMask& Mask() { return mask_; }
     const TEditMask& Mask() const { return mask_; }
-    void CreateNative(const TForm& form) override;
+    void CreateNative() override;
     /// Shows the rules' content and caret in the widget.
     void Changed();
 
@@ -202,7 +200,7 @@ public:
     TStrings& Lines();
     const TStrings& Lines() const;
     TScrollStyle ScrollBars = TScrollStyle::ssNone;
-    void CreateNative(const TForm& form) override;
+    void CreateNative() override;
 
 private:
     class Lines_;

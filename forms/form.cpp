@@ -133,7 +133,7 @@ void TForm::Show() {
     if (!native_) {
         native_ = std::make_unique<Native>();
         native_->window = new Native::Window(*this);
-        for (auto& control : controls_) control->CreateNative(*this);
+        for (auto& control : controls_) control->CreateNative();
         native_->window->end();
         const bool fixed = BorderStyle == TBorderStyle::bsDialog || BorderStyle == TBorderStyle::bsSingle ||
                            BorderStyle == TBorderStyle::bsToolWindow;
