@@ -8,6 +8,7 @@ import unittest
 from xsession import Program, SessionTestCase, wait_for
 
 EXE = os.environ.get("FORMS_DEMO_EXE", "forms_demo")
+BROKEN_EXE = os.environ.get("FORMS_DEMO_BROKEN_EXE", "forms_demo_broken")
 SCREENSHOTS = os.environ.get("SCREENSHOT_DIR", "screenshots")
 TITLE = "Forms demo & @test"
 
@@ -103,6 +104,27 @@ class FormsLayerTest(SessionTestCase):
         self.wait_report("list=-1: edit=[12]")
         self.x.key("Escape")
         self.assertTrue(self.app.alive())
+
+
+class StartupFaultTest(SessionTestCase):
+    def test_a_faulty_description_stops_start_up_with_one_message(self):
+        process = self.x.run([BROKEN_EXE])
+        try:
+            box = self.x.wait_window("^Forms demo$", "the start-up error box")
+            self.x.focus(box)
+            copied = self.x.copy_with("ctrl+c")
+            message = "form description, line 19, DemoForm.Bevel1.Widht: unknown property of TBevel"
+            self.assertIn(f"\n{message}.\n", copied)
+            self.assertEqual(self.x.windows_named(f"^{TITLE}$"), [])  # nothing half-built is shown
+            self.x.key("Return")
+            self.assertEqual(process.wait(timeout=10), 1)
+            self.assertEqual(process.stderr.read().decode(), f"Forms demo: {message}\n")
+        finally:
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+            process.stdout.close()
+            process.stderr.close()
 
 
 if __name__ == "__main__":

@@ -179,6 +179,13 @@ class MainWindowTest(SessionTestCase):
         self.set_crystal("shift+Insert")
         self.assertEqual(self.crystal_content(), "400000012")
 
+    def test_middle_click_pastes_the_primary_selection_only_when_it_fits(self):
+        field_start = (CRYSTAL[0] - 45, CRYSTAL[1])  # before the first position
+        for text in ("1a", "1234567890", "12"):
+            self.x.set_clipboard(text, selection="primary")
+            self.x.click(self.app.window, *field_start, button=2)
+        self.assertEqual(wait_for(lambda: self.crystal_content() == "1200000  ", "the middle-click paste"), True)
+
     def test_escape_restores_the_field_and_never_closes_the_window(self):
         self.click(CRYSTAL)
         self.x.key("Home", "9", "9", "Escape")

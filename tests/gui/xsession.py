@@ -45,11 +45,13 @@ class XSession:
         for name in ("LC_ALL", "LC_NUMERIC", "LANG"):
             self.env.pop(name, None)
         self._clipboard_owner = None
+        self._primary_owner = None
 
     def close(self):
-        if self._clipboard_owner:
-            self._clipboard_owner.kill()
-            self._clipboard_owner.wait()
+        for owner in (self._clipboard_owner, self._primary_owner):
+            if owner:
+                owner.kill()
+                owner.wait()
         self.server.terminate()
         self.server.wait(timeout=10)
 
@@ -106,22 +108,28 @@ class XSession:
 
     # ----- clipboard
 
-    def clipboard(self):
-        result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env,
+    def clipboard(self, selection="clipboard"):
+        result = subprocess.run(["xclip", "-selection", selection, "-o"], env=self.env,
                                 capture_output=True, timeout=TIMEOUT, stdin=subprocess.DEVNULL)
         return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
 
-    def set_clipboard(self, text):
-        if self._clipboard_owner:
-            self._clipboard_owner.kill()
-            self._clipboard_owner.wait()
+    def set_clipboard(self, text, selection="clipboard"):
+        """Owns the clipboard (or the primary selection) with text."""
+        owner = self._clipboard_owner if selection == "clipboard" else self._primary_owner
+        if owner:
+            owner.kill()
+            owner.wait()
         # -quiet keeps xclip in the foreground, serving the selection until killed.
-        self._clipboard_owner = subprocess.Popen(
-            ["xclip", "-quiet", "-selection", "clipboard", "-i"], env=self.env, stdin=subprocess.PIPE,
+        owner = subprocess.Popen(
+            ["xclip", "-quiet", "-selection", selection, "-i"], env=self.env, stdin=subprocess.PIPE,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self._clipboard_owner.stdin.write(text.encode())
-        self._clipboard_owner.stdin.close()
-        wait_for(lambda: self.clipboard() == text, "the clipboard to hold the test text")
+        owner.stdin.write(text.encode())
+        owner.stdin.close()
+        if selection == "clipboard":
+            self._clipboard_owner = owner
+        else:
+            self._primary_owner = owner
+        wait_for(lambda: self.clipboard(selection) == text, f"the {selection} to hold the test text")
 
     def read_text_area(self, window, point):
         """The whole text of the multi-line area at point, through its Ctrl+A, Ctrl+C.
