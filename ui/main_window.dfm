@@ -1,3 +1,4 @@
+// The main window: every place, size, caption, item, font, colour and tab order.
 object Form1: TForm1
   Left = 240
   Top = 154

@@ -1,3 +1,4 @@
+// A test form with every control kind and a shuffled tab order.
 object DemoForm: TDemoForm
   Left = 100
   Top = 80

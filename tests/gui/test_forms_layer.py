@@ -113,7 +113,7 @@ class StartupFaultTest(SessionTestCase):
             box = self.x.wait_window("^Forms demo$", "the start-up error box")
             self.x.focus(box)
             copied = self.x.copy_with("ctrl+c")
-            message = "form description, line 19, DemoForm.Bevel1.Widht: unknown property of TBevel"
+            message = "form description, line 20, DemoForm.Bevel1.Widht: unknown property of TBevel"
             self.assertIn(f"\n{message}.\n", copied)
             self.assertEqual(self.x.windows_named(f"^{TITLE}$"), [])  # nothing half-built is shown
             self.x.key("Return")
