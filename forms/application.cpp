@@ -34,7 +34,7 @@ public:
     }
     void draw() override {
         draw_box(value() ? FL_DOWN_BOX : FL_UP_BOX, color());
-        fl_font(static_cast<Fl_Font>(toolkit::FontFace(kBoxFont)), toolkit::FontSize(kBoxFont));
+        toolkit::UseFont(kBoxFont);
         fl_color(static_cast<Fl_Color>(toolkit::Color(TColor::clBtnText)));
         fl_draw("OK", x(), y(), w(), h(), FL_ALIGN_CENTER, nullptr, 0);
         if (Fl::focus() == this) draw_focus(FL_UP_BOX, x() + 1, y() + 1, w() - 2, h() - 2);
@@ -48,7 +48,7 @@ public:
 
     ErrorBox(const std::string& caption, const std::string& text)
         : Fl_Double_Window(0, 0, 100, 100), caption_(caption), text_(text) {
-        fl_font(static_cast<Fl_Font>(toolkit::FontFace(kBoxFont)), toolkit::FontSize(kBoxFont));
+        toolkit::UseFont(kBoxFont);
         textW_ = 0;
         textH_ = 0;
         fl_measure(text_.c_str(), textW_, textH_, 0);
@@ -73,7 +73,7 @@ public:
     void draw() override {
         Fl_Double_Window::draw();
         DrawStopIcon(kMargin + 4, kMargin * 2);
-        fl_font(static_cast<Fl_Font>(toolkit::FontFace(kBoxFont)), toolkit::FontSize(kBoxFont));
+        toolkit::UseFont(kBoxFont);
         fl_color(static_cast<Fl_Color>(toolkit::Color(TColor::clWindowText)));
         const int textX = kMargin + kIcon + kGap + 4;
         const int bodyH = std::max(kIcon, textH_);
@@ -197,13 +197,14 @@ void TApplication::ShowPendingExceptions() {
     while (!pending_.empty()) {
         const std::exception_ptr error = pending_.front();
         pending_.erase(pending_.begin());
-        ErrorBox box(Title, ErrorBoxText(MessageOf(error)));
-        box.ShowOver(MainForm());
+        ShowErrorBox(MessageOf(error));
     }
 }
 
-void TApplication::ShowException(const std::exception& error) {
-    ErrorBox box(Title, ErrorBoxText(error.what()));
+void TApplication::ShowException(const std::exception& error) { ShowErrorBox(error.what()); }
+
+void TApplication::ShowErrorBox(const std::string& message) {
+    ErrorBox box(Title, ErrorBoxText(message));
     box.ShowOver(MainForm());
 }
 

@@ -50,6 +50,7 @@ public:
 private:
     void AddForm(std::unique_ptr<TForm> form);
     void ShowPendingExceptions();
+    void ShowErrorBox(const std::string& message);
 
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<std::exception_ptr> pending_;

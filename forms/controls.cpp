@@ -37,10 +37,6 @@ namespace {
 
 Fl_Color ToFl(TColor color) { return static_cast<Fl_Color>(toolkit::Color(color)); }
 
-void UseFont(const TFont& font) {
-    fl_font(static_cast<Fl_Font>(toolkit::FontFace(font)), toolkit::FontSize(font));
-}
-
 // Draws text verbatim: no '@' symbols, no '&' shortcuts.
 void DrawText(const std::string& text, int x, int y, int w, int h, Fl_Align align) {
     fl_draw(text.c_str(), x, y, w, h, align, nullptr, 0);
@@ -95,7 +91,7 @@ public:
     }
     void draw() override {
         fl_push_clip(x(), y(), w(), h());
-        UseFont(label_.Font);
+        toolkit::UseFont(label_.Font);
         fl_color(ToFl(label_.Font.Color));
         DrawText(label_.Caption, x(), y(), w(), h(), FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
         fl_pop_clip();
@@ -132,7 +128,7 @@ public:
     void draw() override {
         draw_box(value() ? FL_DOWN_BOX : FL_UP_BOX, color());
         fl_push_clip(x() + 2, y() + 2, w() - 4, h() - 4);
-        UseFont(button_.Font);
+        toolkit::UseFont(button_.Font);
         fl_color(ToFl(button_.Font.Color));
         const int shift = value() ? 1 : 0;
         DrawText(button_.Caption, x() + shift, y() + shift, w(), h(), FL_ALIGN_CENTER);
@@ -204,7 +200,7 @@ public:
         const int iw = w() - Fl::box_dw(box()) - (scrollbar_->visible() ? scrollbar_->w() : 0);
         const int ih = h() - Fl::box_dh(box());
         fl_push_clip(ix, iy, iw, ih);
-        UseFont(list_.Font);
+        toolkit::UseFont(list_.Font);
         const int count = list_.Items().Count();
         const bool focused = Fl::focus() == this;
         for (int i = list_.TopIndex(), row = 0; i < count && row * list_.ItemHeight < ih; ++i, ++row) {
@@ -318,9 +314,7 @@ public:
         const TEditMask& mask = edit_.Mask();
         value(mask.Content().c_str());
         const auto caret = static_cast<int>(mask.Caret());
-        const auto anchor = static_cast<int>(mask.Caret() == mask.SelectionStart() ? mask.SelectionEnd()
-                                                                                   : mask.SelectionStart());
-        position(caret, anchor);
+        position(caret, static_cast<int>(mask.Anchor()));
     }
 
     int handle(int event) override {

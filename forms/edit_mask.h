@@ -25,6 +25,8 @@ public:
     void SetText(const std::string& text);
 
     std::size_t Caret() const { return caret_; }
+    /// The end of the selection that stays put while the caret moves.
+    std::size_t Anchor() const { return anchor_; }
     std::size_t SelectionStart() const { return caret_ < anchor_ ? caret_ : anchor_; }
     std::size_t SelectionEnd() const { return caret_ < anchor_ ? anchor_ : caret_; }
     bool HasSelection() const { return caret_ != anchor_; }

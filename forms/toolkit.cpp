@@ -3,6 +3,7 @@
 
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
 #include <cmath>
 #include <deque>
@@ -72,6 +73,8 @@ int FontSize(const TFont& font) {
     if (font.Height < 0) return -font.Height;
     return static_cast<int>(std::lround(font.Height * 0.9));
 }
+
+void UseFont(const TFont& font) { fl_font(static_cast<Fl_Font>(FontFace(font)), FontSize(font)); }
 
 void Guarded(const std::function<void()>& action) {
     try {

@@ -15,6 +15,8 @@ unsigned Color(TColor color);
 int FontFace(const TFont& font);
 /// Pixel size for the font's height as designed at 96 pixels per inch.
 int FontSize(const TFont& font);
+/// Makes the font current for the toolkit's text drawing and measuring.
+void UseFont(const TFont& font);
 
 /// Runs code called from the toolkit; an exception it throws is handed to the
 /// application object, which shows it once the event has been dispatched.
