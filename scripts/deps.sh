@@ -11,9 +11,10 @@ vantorel_fuzz_packages=(
   clang libclang-rt-14-dev
 )
 
-# What the window tests drive the real program with.
+# What the window tests drive the real program with, and what the package test
+# needs (dpkg-shlibdeps and the file program work out the package's dependencies).
 vantorel_gui_test_packages=(
-  xvfb xdotool xclip x11-utils imagemagick python3 desktop-file-utils appstream dpkg-dev valgrind
+  xvfb xdotool xclip x11-utils imagemagick python3 desktop-file-utils appstream dpkg-dev file valgrind
 )
 
 vantorel_ensure_packages() {
@@ -29,8 +30,8 @@ vantorel_ensure_packages() {
     if [ -t 0 ] && command -v sudo >/dev/null; then
       as_root=(sudo)
     else
-      echo "Missing Debian packages. Install them with:" >&2
-      echo "  sudo apt-get install ${missing[*]}" >&2
+      echo "Missing Debian packages. Install them as root (or with sudo):" >&2
+      echo "  apt-get install ${missing[*]}" >&2
       exit 1
     fi
   fi
@@ -45,8 +46,8 @@ vantorel_ensure_locale() {
   local name=de_DE.UTF-8
   locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8' && return 0
   if [ "$(id -u)" -ne 0 ]; then
-    echo "The locale $name is missing. Generate it with:" >&2
-    echo "  sudo localedef -i de_DE -f UTF-8 $name" >&2
+    echo "The locale $name is missing. Generate it as root (or with sudo):" >&2
+    echo "  localedef -i de_DE -f UTF-8 $name" >&2
     exit 1
   fi
   localedef -i de_DE -f UTF-8 "$name"

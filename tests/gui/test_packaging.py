@@ -20,6 +20,7 @@ INSTALLED = [
     f"share/metainfo/{APP_ID}.metainfo.xml",
     f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
     f"share/icons/hicolor/48x48/apps/{APP_ID}.png",
+    "share/doc/vantorel/copyright",
 ]
 
 
@@ -37,6 +38,8 @@ class PackagingTest(unittest.TestCase):
         result = run("appstreamcli", "validate", "--no-net",
                      os.path.join(SOURCE, "packaging", f"{APP_ID}.metainfo.xml"))
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        with open(os.path.join(SOURCE, "packaging", f"{APP_ID}.metainfo.xml"), encoding="utf-8") as metainfo:
+            self.assertIn("<project_license>MIT</project_license>", metainfo.read())
 
     def test_install_into_a_prefix_holds_every_file(self):
         with tempfile.TemporaryDirectory() as prefix:
@@ -45,6 +48,10 @@ class PackagingTest(unittest.TestCase):
             for path in INSTALLED:
                 self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
             self.assertTrue(os.access(os.path.join(prefix, "bin/vantorel"), os.X_OK))
+            with open(os.path.join(prefix, "share/doc/vantorel/copyright"), encoding="utf-8") as copyright:
+                text = copyright.read()
+            self.assertIn("MIT License", text)
+            self.assertIn("The Vantorel developers", text)
 
     @unittest.skipUnless(os.geteuid() == 0, "installing a package needs root")
     def test_package_installs_and_starts(self):
