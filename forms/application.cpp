@@ -4,7 +4,9 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "calc/report.h"
 #include "forms/form_loader.h"
 #include "forms/message_text.h"
+#include "forms/native_window.h"
 #include "forms/toolkit.h"
 
 namespace forms {
@@ -99,14 +102,16 @@ public:
         });
     }
 
+    // Centred over the owner where it is now, and modal until closed.
     void ShowOver(const TForm* owner) {
         int x = (Fl::w() - w()) / 2, y = (Fl::h() - h()) / 2;
         if (owner != nullptr && owner->Showing()) {
-            x = owner->Left + (owner->ClientWidth - w()) / 2;
-            y = owner->Top + (owner->ClientHeight - h()) / 2;
+            const TRect bounds = owner->ClientBounds();
+            x = bounds.Left + (bounds.Width - w()) / 2;
+            y = bounds.Top + (bounds.Height - h()) / 2;
         }
         position(std::max(0, x), std::max(0, y));
-        show();
+        native::ShowWindow(*this, true);
         ok_->take_focus();
         while (shown()) Fl::wait();
     }
@@ -161,6 +166,7 @@ void TApplication::Initialize() {
 void TApplication::RegionalSettingsChanged() { calc::SetDecimalSeparator(calc::ReadRegionalDecimalSeparator()); }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form) {
+    OpenDisplay();
     try {
         LoadForm(*form);
         TForm& added = *form;
@@ -177,6 +183,7 @@ void TApplication::AddForm(std::unique_ptr<TForm> form) {
 void TApplication::Run() {
     TForm* main = MainForm();
     if (main == nullptr) return;
+    OpenDisplay();
     if (!Title.empty()) Fl_Window::default_xclass(Title.c_str());
     toolkit::Guarded([main] { main->Show(); });
     ShowPendingExceptions();
@@ -204,8 +211,40 @@ void TApplication::ShowPendingExceptions() {
 void TApplication::ShowException(const std::exception& error) { ShowErrorBox(error.what()); }
 
 void TApplication::ShowErrorBox(const std::string& message) {
-    ErrorBox box(Title, ErrorBoxText(message));
-    box.ShowOver(MainForm());
+    OpenDisplay();
+    {
+        ErrorBox box(Title, ErrorBoxText(message));
+        box.ShowOver(MainForm());
+    }
+    if (TForm* main = MainForm()) main->Activate();
+}
+
+void TApplication::OpenDisplay() {
+    if (fl_display != nullptr) return;
+    // The toolkit's own failure is a fatal error in its words; say it in ours.
+    const char* name = std::getenv("DISPLAY");
+    Display* display = name != nullptr && *name != '\0' ? XOpenDisplay(name) : nullptr;
+    if (display == nullptr) {
+        const std::string program = Title.empty() ? "This program" : Title;
+        if (name == nullptr || *name == '\0') {
+            std::fprintf(stderr, "%s needs a graphical desktop session: no display is set (DISPLAY is empty).\n",
+                         program.c_str());
+        } else {
+            std::fprintf(stderr, "%s needs a graphical desktop session: cannot open the display \"%s\".\n",
+                         program.c_str(), name);
+        }
+        std::exit(EXIT_FAILURE);
+    }
+    fl_open_display(display);
+    if (!Icons.empty()) {
+        std::vector<std::unique_ptr<Fl_RGB_Image>> images;
+        std::vector<const Fl_RGB_Image*> pointers;
+        for (const TIcon& icon : Icons) {
+            images.push_back(std::make_unique<Fl_RGB_Image>(icon.Rgba, icon.Width, icon.Height, 4));
+            pointers.push_back(images.back().get());
+        }
+        Fl_Window::default_icons(pointers.data(), static_cast<int>(pointers.size()));  // copies them
+    }
 }
 
 }  // namespace forms

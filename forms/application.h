@@ -11,6 +11,14 @@
 
 namespace forms {
 
+/// A window icon in one size: width × height pixels of four bytes (red, green,
+/// blue, alpha), top row first.
+struct TIcon {
+    int Width;
+    int Height;
+    const unsigned char* Rgba;
+};
+
 class TApplication : public TComponent {
 public:
     TApplication();
@@ -19,6 +27,9 @@ public:
 
     /// Names the program's windows and is the caption of every error box.
     std::string Title;
+    /// The program's icon in several sizes, shown on all its windows. Set before
+    /// the first form is shown.
+    std::vector<TIcon> Icons;
 
     /// Prepares the toolkit and reads the regional settings.
     void Initialize();
@@ -48,6 +59,8 @@ public:
     void RegionalSettingsChanged();
 
 private:
+    /// Connects to the display; without one, says so in one line and exits 1.
+    void OpenDisplay();
     void AddForm(std::unique_ptr<TForm> form);
     void ShowPendingExceptions();
     void ShowErrorBox(const std::string& message);

@@ -7,7 +7,8 @@
 #include <FL/Fl_Button.H>
 #include <FL/fl_ask.H>
 #include <FL/Fl_Group.H>
-#include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Window.H>
 #include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Editor.H>
@@ -15,6 +16,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #ifdef VANTOREL_TIMING_LOG
 #include <FL/x.H>
@@ -281,7 +283,7 @@ private:
                     case FL_End: Select(list_.Items().Count() - 1); return 1;
                     case FL_Page_Up: Select(current < 0 ? 0 : current - page); return 1;
                     case FL_Page_Down: Select(current + page); return 1;
-                    default: return 0;
+                    default: return TypeAhead();
                 }
             }
             case FL_ENTER:
@@ -293,28 +295,109 @@ private:
         }
     }
 
+    // A typed character selects the next item that starts with it, after the
+    // current one and round again, as desktop list boxes do.
+    int TypeAhead() {
+        if (Fl::event_length() != 1 || (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) return 0;
+        const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+        const char typed = lower(Fl::event_text()[0]);
+        if (static_cast<unsigned char>(typed) < ' ') return 0;
+        const int count = list_.Items().Count();
+        for (int step = 1; step <= count; ++step) {
+            const int index = (std::max(list_.ItemIndex(), -1) + step + count) % count;
+            const std::string item = list_.Items()[index];
+            if (!item.empty() && lower(item[0]) == typed) {
+                Select(index);
+                return 1;
+            }
+        }
+        return 1;  // a character no item starts with: used, nothing changes
+    }
+
     TListBox& list_;
     Fl_Scrollbar* scrollbar_;
 };
 
-class MaskEditWidget : public Fl_Input {
+// The edit menu of the text controls, opened with a right-click or the menu key.
+enum class EditCommand { Nothing, Undo, Cut, Copy, Paste, Delete, SelectAll };
+
+struct EditMenuState {
+    bool canUndo = false;
+    bool hasSelection = false;
+    bool hasText = false;
+};
+
+EditCommand PopUpEditMenu(const EditMenuState& state, int x, int y) {
+    const bool canPaste = Fl::clipboard_contains(Fl::clipboard_plain_text) != 0;
+    const auto flags = [](bool enabled, int more = 0) { return (enabled ? 0 : FL_MENU_INACTIVE) | more; };
+    // Labels use '&' for the key that picks the item while the menu is open.
+    Fl_Menu_Item items[] = {
+        {"&Undo", FL_CTRL + 'z', nullptr, nullptr, flags(state.canUndo, FL_MENU_DIVIDER), 0, 0, 0, 0},
+        {"Cu&t", FL_CTRL + 'x', nullptr, nullptr, flags(state.hasSelection), 0, 0, 0, 0},
+        {"&Copy", FL_CTRL + 'c', nullptr, nullptr, flags(state.hasSelection), 0, 0, 0, 0},
+        {"&Paste", FL_CTRL + 'v', nullptr, nullptr, flags(canPaste), 0, 0, 0, 0},
+        {"&Delete", 0, nullptr, nullptr, flags(state.hasSelection, FL_MENU_DIVIDER), 0, 0, 0, 0},
+        {"Select &All", FL_CTRL + 'a', nullptr, nullptr, flags(state.hasText), 0, 0, 0, 0},
+        {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
+    };
+    const TFont menuFont{"MS Sans Serif", -13, TColor::clWindowText, false, false, "DEFAULT_CHARSET"};
+    for (Fl_Menu_Item& item : items) {
+        if (item.text == nullptr) break;
+        item.labelfont(static_cast<Fl_Font>(toolkit::FontFace(menuFont)));
+        item.labelsize(toolkit::FontSize(menuFont));
+    }
+    const Fl_Menu_Item* chosen = items->popup(x, y);
+    if (chosen == nullptr) return EditCommand::Nothing;
+    static constexpr EditCommand kCommands[] = {EditCommand::Undo,  EditCommand::Cut,    EditCommand::Copy,
+                                               EditCommand::Paste, EditCommand::Delete, EditCommand::SelectAll};
+    return kCommands[chosen - items];
+}
+
+bool IsMenuKey(int key, int state) { return key == FL_Menu || ((state & FL_SHIFT) && key == FL_F + 10); }
+
+// The crystal field: draws the mask rules' content, caret and selection, and
+// turns keys and clicks into calls on the rules. It keeps no text, caret or
+// selection of its own, so the screen cannot disagree with what the rules hold.
+class MaskEditWidget : public Fl_Widget {
 public:
+    static constexpr int kPad = 3;  // between the sunken border and the first position
+
     explicit MaskEditWidget(TMaskEdit& edit)
-        : Fl_Input(edit.Left, edit.Top, edit.Width, edit.Height), edit_(edit) {
-        textfont(static_cast<Fl_Font>(toolkit::FontFace(edit.Font)));
-        textsize(toolkit::FontSize(edit.Font));
-        textcolor(ToFl(edit.Font.Color));
+        : Fl_Widget(edit.Left, edit.Top, edit.Width, edit.Height), edit_(edit), font_(FittingFont(edit)) {
+        box(FL_DOWN_BOX);
         color(ToFl(TColor::clWindow));
-        selection_color(ToFl(TColor::clHighlight));
-        Show();
+        clear_flag(SHORTCUT_LABEL);
     }
 
-    // Puts the rules' content, caret and selection on screen.
-    void Show() {
+    void Show() { redraw(); }
+
+    void draw() override {
+        draw_box(box(), color());
         const TEditMask& mask = edit_.Mask();
-        value(mask.Content().c_str());
-        const auto caret = static_cast<int>(mask.Caret());
-        position(caret, static_cast<int>(mask.Anchor()));
+        const int ix = x() + Fl::box_dx(box()), iy = y() + Fl::box_dy(box());
+        const int iw = w() - Fl::box_dw(box()), ih = h() - Fl::box_dh(box());
+        fl_push_clip(ix, iy, iw, ih);
+        toolkit::UseFont(font_);
+        const std::string& content = mask.Content();
+        const int baseline = iy + (ih - fl_height()) / 2 + fl_height() - fl_descent();
+        const bool focused = Fl::focus() == this;
+        fl_color(ToFl(font_.Color));
+        fl_draw(content.c_str(), static_cast<int>(content.size()), TextX(0), baseline);
+        if (focused && mask.HasSelection()) {
+            const int from = TextX(mask.SelectionStart()), to = TextX(mask.SelectionEnd());
+            fl_color(ToFl(TColor::clHighlight));
+            fl_rectf(from, iy + 1, to - from, ih - 2);
+            fl_push_clip(from, iy, to - from, ih);
+            fl_color(ToFl(TColor::clHighlightText));
+            fl_draw(content.c_str(), static_cast<int>(content.size()), TextX(0), baseline);
+            fl_pop_clip();
+        }
+        if (focused) {
+            fl_color(ToFl(font_.Color));
+            const int caret = TextX(mask.Caret());
+            fl_yxline(caret, baseline - fl_height() + fl_descent(), baseline + fl_descent() - 1);
+        }
+        fl_pop_clip();
     }
 
     int handle(int event) override {
@@ -322,18 +405,76 @@ public:
     }
 
 private:
+    // The control's face, or its narrow variant when the regular one cannot show
+    // every position at once: the field must never scroll.
+    static TFont FittingFont(const TMaskEdit& edit) {
+        TFont font = edit.Font;
+        const int room = edit.Width - 2 * Fl::box_dx(FL_DOWN_BOX) - 2 * kPad;
+        const auto fits = [&](const TFont& candidate) {
+            toolkit::UseFont(candidate);
+            double widest = 0;
+            for (char digit = '0'; digit <= '9'; ++digit) widest = std::max(widest, fl_width(digit));
+            return widest * static_cast<double>(edit.Mask().Size()) <= room;
+        };
+        if (!fits(font)) {
+            TFont narrow = font;
+            narrow.Name = toolkit::NarrowFamily(font.Name);
+            if (narrow.Name != font.Name) font = narrow;
+        }
+        return font;
+    }
+
+    // Left edge of position i; the content is measured in the field's face.
+    int TextX(std::size_t position) const {
+        toolkit::UseFont(font_);
+        const std::string& content = edit_.Mask().Content();
+        return x() + Fl::box_dx(box()) + kPad +
+               static_cast<int>(fl_width(content.c_str(), static_cast<int>(std::min(position, content.size()))));
+    }
+
+    // The position boundary nearest to a mouse x.
+    std::size_t PositionAt(int mouseX) const {
+        const std::size_t size = edit_.Mask().Size();
+        std::size_t best = 0;
+        for (std::size_t i = 1; i <= size; ++i) {
+            if (std::abs(TextX(i) - mouseX) < std::abs(TextX(best) - mouseX)) best = i;
+        }
+        return best;
+    }
+
+    void Changed() { redraw(); }
     void Refuse() { fl_beep(FL_BEEP_ERROR); }
+
+    // X habit: what is selected is also the primary selection.
+    void OfferPrimary() {
+        const std::string selected = edit_.Mask().SelectedText();
+        if (!selected.empty()) Fl::copy(selected.c_str(), static_cast<int>(selected.size()), 0);
+    }
 
     void CopySelection() {
         const std::string selected = edit_.Mask().SelectedText();
         if (!selected.empty()) Fl::copy(selected.c_str(), static_cast<int>(selected.size()), 1);
     }
 
-    // Mouse clicks and drags are the toolkit's; read the caret back from it.
-    void TakeCaretFromWidget() {
+    void Run(EditCommand command) {
         TEditMask& mask = edit_.Mask();
-        mask.MoveCaret(static_cast<std::size_t>(mark()));
-        mask.MoveCaret(static_cast<std::size_t>(position()), true);
+        bool done = true;
+        switch (command) {
+            case EditCommand::Nothing: return;
+            case EditCommand::Undo: done = mask.Undo(); break;
+            case EditCommand::Cut: CopySelection(); done = mask.HasSelection() && mask.Delete(); break;
+            case EditCommand::Copy: CopySelection(); break;
+            case EditCommand::Paste: Fl::paste(*this, 1); return;  // arrives as FL_PASTE
+            case EditCommand::Delete: done = mask.HasSelection() && mask.Delete(); break;
+            case EditCommand::SelectAll: mask.SelectAll(); OfferPrimary(); break;
+        }
+        if (!done) Refuse();
+        Changed();
+    }
+
+    void ShowMenu(int menuX, int menuY) {
+        const TEditMask& mask = edit_.Mask();
+        Run(PopUpEditMenu({mask.CanUndo(), mask.HasSelection(), mask.Size() > 0}, menuX, menuY));
     }
 
     int Handle(int event) {
@@ -342,25 +483,54 @@ private:
             case FL_FOCUS:
                 mask.Focused();
                 NoteFocus(edit_);
-                return Fl_Input::handle(event);
+                Changed();
+                return 1;
+            case FL_UNFOCUS:
+                Changed();
+                return 1;
             case FL_KEYBOARD:
                 return Key();
             case FL_PASTE: {
                 const std::string text(Fl::event_text(), static_cast<std::size_t>(Fl::event_length()));
                 if (!mask.Paste(text)) Refuse();
-                Show();
+                Changed();
                 return 1;
             }
-            case FL_PUSH:
-            case FL_DRAG:
-            case FL_RELEASE: {
-                const int used = Fl_Input::handle(event);
-                if (value() != mask.Content()) Show();  // the toolkit must not edit on its own
-                TakeCaretFromWidget();
-                return used;
+            case FL_PUSH: {
+                if (Fl::focus() != this) take_focus();
+                const std::size_t at = PositionAt(Fl::event_x());
+                if (Fl::event_button() == FL_MIDDLE_MOUSE) {
+                    mask.MoveCaret(at);  // X habit: paste where the mouse is
+                    Fl::paste(*this, 0);
+                } else if (Fl::event_button() == FL_RIGHT_MOUSE) {
+                    ShowMenu(Fl::event_x(), Fl::event_y());
+                } else if (Fl::event_clicks() > 0) {
+                    mask.SelectRunAt(at);
+                } else {
+                    mask.MoveCaret(at, Fl::event_state() & FL_SHIFT);
+                }
+                Changed();
+                return 1;
             }
+            case FL_DRAG:
+                if (Fl::event_state() & FL_BUTTON1) {
+                    mask.MoveCaret(PositionAt(Fl::event_x()), true);
+                    Changed();
+                }
+                return 1;
+            case FL_RELEASE:
+                if (Fl::event_button() == FL_LEFT_MOUSE) OfferPrimary();
+                return 1;
+            case FL_ENTER:
+                if (window() != nullptr) window()->cursor(FL_CURSOR_INSERT);
+                return 1;
+            case FL_LEAVE:
+                if (window() != nullptr) window()->cursor(FL_CURSOR_DEFAULT);
+                return 1;
+            case FL_MOVE:
+                return 1;
             default:
-                return Fl_Input::handle(event);
+                return Fl_Widget::handle(event);
         }
     }
 
@@ -371,15 +541,21 @@ private:
         const bool shift = state & FL_SHIFT;
         const bool ctrl = state & FL_CTRL;
         bool done = true;
-        if (ctrl && (key == 'a' || key == 'A')) {
-            mask.SelectAll();
+        if (IsMenuKey(key, state)) {
+            ShowMenu(TextX(mask.Caret()), y() + h());
+            return 1;
+        } else if (ctrl && (key == 'a' || key == 'A')) {
+            Run(EditCommand::SelectAll);
+            return 1;
         } else if ((ctrl && (key == 'c' || key == 'C')) || (ctrl && key == FL_Insert)) {
             CopySelection();
-        } else if (ctrl && (key == 'x' || key == 'X')) {
+        } else if ((ctrl && (key == 'x' || key == 'X')) || (shift && key == FL_Delete)) {
             CopySelection();
             done = mask.Delete();
         } else if ((ctrl && (key == 'v' || key == 'V')) || (shift && key == FL_Insert)) {
             Fl::paste(*this, 1);  // arrives as FL_PASTE
+        } else if (ctrl && (key == 'z' || key == 'Z')) {
+            done = mask.Undo();
         } else if (key == FL_Escape) {
             mask.Restore();
         } else if (key == FL_Left) {
@@ -389,7 +565,7 @@ private:
         } else if (key == FL_Home) {
             mask.MoveCaret(0, shift);
         } else if (key == FL_End) {
-            mask.MoveCaret(mask.Size(), shift);
+            mask.MoveCaret(mask.EndPosition(), shift);
         } else if (key == FL_BackSpace) {
             done = mask.Backspace();
         } else if (key == FL_Delete) {
@@ -403,11 +579,13 @@ private:
             done = false;  // a character that is not a digit
         }
         if (!done) Refuse();
-        Show();
+        if (shift && mask.HasSelection()) OfferPrimary();
+        Changed();
         return 1;
     }
 
     TMaskEdit& edit_;
+    TFont font_;
 };
 
 // The text buffer must outlive the editor that refers to it: a base class built
@@ -427,16 +605,38 @@ public:
         color(ToFl(TColor::clWindow), ToFl(TColor::clHighlight));
         alwaysVertical_ = memo.ScrollBars == TScrollStyle::ssVertical || memo.ScrollBars == TScrollStyle::ssBoth;
         if (memo.ScrollBars == TScrollStyle::ssNone) scrollbar_width(0);
+        // Words wrap, as in the platform memo: every line is whole on screen and
+        // never needs a horizontal scroll bar. With the vertical bar always
+        // shown, the wrap width is the text area beside it.
+        if (alwaysVertical_) {
+            wrap_mode(WRAP_AT_PIXEL, memo.Width - Fl::box_dw(box()) - ScrollBarWidth() - kTextMargins);
+        } else {
+            wrap_mode(WRAP_AT_BOUNDS, 0);
+        }
+        textBuffer.add_modify_callback(
+            [](int, int inserted, int deleted, int, const char*, void* data) {
+                auto* self = static_cast<MemoWidget*>(data);
+                if (!self->programChange_ && (inserted > 0 || deleted > 0)) self->undoable_ = true;
+            },
+            this);
         resize(x(), y(), w(), h());
     }
 
-    Fl_Text_Buffer& Text() { return textBuffer; }
+    /// The memo's text, as the program sets it: not a step the user can undo.
+    std::string Whole() {
+        char* raw = textBuffer.text();
+        std::string text(raw);
+        free(raw);
+        return text;
+    }
+    void ProgramAppend(const std::string& text) { ProgramChange([&] { textBuffer.append(text.c_str()); }); }
+    void ProgramSet(const std::string& text) { ProgramChange([&] { textBuffer.text(text.c_str()); }); }
 
     // A memo with a vertical scroll bar always shows it, as desktop memos do.
     void resize(int X, int Y, int W, int H) override {
         Fl_Text_Editor::resize(X, Y, W, H);
         if (alwaysVertical_ && !mVScrollBar->visible()) {
-            const int bar = scrollbar_width() ? scrollbar_width() : Fl::scrollbar_size();
+            const int bar = ScrollBarWidth();
             text_area.w -= bar;
             mVScrollBar->resize(X + W - Fl::box_dx(box()) - bar, Y + Fl::box_dy(box()), bar,
                                 H - Fl::box_dh(box()) - (mHScrollBar->visible() ? mHScrollBar->h() : 0));
@@ -448,15 +648,69 @@ public:
     int handle(int event) override {
         return toolkit::GuardedHandle([&] {
             if (event == FL_FOCUS) NoteFocus(memo_);
-            // Tab moves the focus on, as in other controls.
-            if (event == FL_KEYBOARD && Fl::event_key() == FL_Tab && !(Fl::event_state() & FL_CTRL)) return 0;
+            if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE) {
+                if (Fl::focus() != this) take_focus();
+                ShowMenu(Fl::event_x(), Fl::event_y());
+                return 1;
+            }
+            if (event == FL_KEYBOARD) {
+                const int key = Fl::event_key(), state = Fl::event_state();
+                // Tab moves the focus on, as in other controls.
+                if (key == FL_Tab && !(state & FL_CTRL)) return 0;
+                if (IsMenuKey(key, state)) {
+                    int cursorX = x(), cursorY = y();
+                    position_to_xy(insert_position(), &cursorX, &cursorY);
+                    ShowMenu(cursorX, cursorY + textsize());
+                    return 1;
+                }
+                if ((state & FL_CTRL) && (key == 'z' || key == 'Z')) {
+                    Run(EditCommand::Undo);
+                    return 1;
+                }
+            }
             return Fl_Text_Editor::handle(event);
         });
     }
 
 private:
+    static constexpr int kTextMargins = 6;  // the editor's left and right text margins
+
+    int ScrollBarWidth() const { return scrollbar_width() ? scrollbar_width() : Fl::scrollbar_size(); }
+
+    template <class F>
+    void ProgramChange(F change) {
+        programChange_ = true;
+        change();
+        programChange_ = false;
+        undoable_ = false;
+    }
+
+    void ShowMenu(int menuX, int menuY) {
+        Run(PopUpEditMenu({undoable_, textBuffer.selected() != 0, textBuffer.length() > 0}, menuX, menuY));
+    }
+
+    void Run(EditCommand command) {
+        switch (command) {
+            case EditCommand::Nothing: break;
+            case EditCommand::Undo:
+                if (!undoable_) {
+                    fl_beep(FL_BEEP_ERROR);
+                    break;
+                }
+                kf_undo(0, this);
+                break;
+            case EditCommand::Cut: kf_cut(0, this); break;
+            case EditCommand::Copy: kf_copy(0, this); break;
+            case EditCommand::Paste: kf_paste(0, this); break;
+            case EditCommand::Delete: kf_delete(0, this); break;
+            case EditCommand::SelectAll: kf_select_all(0, this); break;
+        }
+    }
+
     TMemo& memo_;
     bool alwaysVertical_ = false;
+    bool programChange_ = false;
+    bool undoable_ = false;
 };
 
 void NoteFocus(TControl& control) {
@@ -588,6 +842,11 @@ void TMaskEdit::SetText(const std::string& text) {
     Changed();
 }
 
+void TMaskEdit::TabbedInto() {
+    mask_.SelectAll();
+    Changed();
+}
+
 void TMaskEdit::Changed() {
     if (auto* widget = WidgetOf<MaskEditWidget>(*this)) widget->Show();
 }
@@ -619,29 +878,24 @@ public:
         std::string text = Whole();
         const std::string added = (text.empty() || text.back() == '\n' ? "" : "\n") + line + "\n";
         if (auto* widget = WidgetOf<MemoWidget>(memo_)) {
-            widget->Text().append(added.c_str());
+            widget->ProgramAppend(added);
         } else {
             text_ += added;
         }
     }
     void Clear() override {
         text_.clear();
-        if (auto* widget = WidgetOf<MemoWidget>(memo_)) widget->Text().text("");
+        if (auto* widget = WidgetOf<MemoWidget>(memo_)) widget->ProgramSet("");
     }
     // Hands the text to a new widget.
     void MoveInto(MemoWidget& widget) {
-        widget.Text().text(text_.c_str());
+        widget.ProgramSet(text_);
         text_.clear();
     }
 
 private:
     std::string Whole() const {
-        if (auto* widget = WidgetOf<MemoWidget>(memo_)) {
-            char* raw = widget->Text().text();
-            std::string text(raw);
-            free(raw);
-            return text;
-        }
+        if (auto* widget = WidgetOf<MemoWidget>(memo_)) return widget->Whole();
         return text_;
     }
 

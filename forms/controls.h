@@ -84,6 +84,8 @@ public:
     virtual bool CanFocus() const { return false; }
     bool Focused() const;
     void SetFocus();
+    /// The keyboard brought the focus here (Tab or Shift+Tab).
+    virtual void TabbedInto() {}
 
     /// The toolkit widget; exists while the form is shown. Defined in controls.cpp.
     struct Native;
@@ -178,6 +180,8 @@ public:
 
     TEditMask& Mask() { return mask_; }
     const TEditMask& Mask() const { return mask_; }
+    /// Entered by the keyboard, the field selects its whole content.
+    void TabbedInto() override;
     void CreateNative() override;
     /// Shows the rules' content and caret in the widget.
     void Changed();

@@ -7,6 +7,7 @@ namespace forms {
 
 namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 }  // namespace
 
 TEditMask::TEditMask(const std::string& mask) {
@@ -61,6 +62,7 @@ void TEditMask::SetText(const std::string& text) {
         content_[i] = IsDigit(text[i]) ? text[i] : blank_;
     }
     caret_ = anchor_ = 0;
+    hasUndo_ = false;
 }
 
 std::string TEditMask::SelectedText() const {
@@ -77,6 +79,40 @@ void TEditMask::SelectAll() {
     caret_ = content_.size();
 }
 
+std::size_t TEditMask::EndPosition() const {
+    const std::size_t last = content_.find_last_not_of(blank_);
+    return last == std::string::npos ? 0 : last + 1;
+}
+
+void TEditMask::SelectRunAt(std::size_t position) {
+    if (content_.empty()) return;
+    const std::size_t at = position >= content_.size() ? content_.size() - 1 : position;
+    const bool digit = content_[at] != blank_;
+    std::size_t start = at, end = at + 1;
+    while (start > 0 && (content_[start - 1] != blank_) == digit) --start;
+    while (end < content_.size() && (content_[end] != blank_) == digit) ++end;
+    anchor_ = start;
+    caret_ = end;
+}
+
+bool TEditMask::Commit(const Snapshot& before, bool accepted) {
+    if (accepted && before.content != content_) {
+        undo_ = before;
+        hasUndo_ = true;
+    }
+    return accepted;
+}
+
+bool TEditMask::Undo() {
+    if (!hasUndo_) return false;
+    const Snapshot redo = Save();
+    content_ = undo_.content;
+    caret_ = undo_.caret;
+    anchor_ = undo_.anchor;
+    undo_ = redo;
+    return true;
+}
+
 void TEditMask::BlankSelection() {
     for (std::size_t i = SelectionStart(); i < SelectionEnd(); ++i) {
         content_[i] = blank_;
@@ -86,58 +122,68 @@ void TEditMask::BlankSelection() {
 
 bool TEditMask::Type(char c) {
     if (!IsDigit(c)) return false;
+    if (SelectionStart() >= content_.size()) return false;
+    const Snapshot before = Save();
     if (HasSelection()) {
         BlankSelection();
     }
-    if (caret_ >= content_.size()) return false;
     content_[caret_] = c;
     caret_ = anchor_ = caret_ + 1;
-    return true;
+    return Commit(before, true);
 }
 
 bool TEditMask::Backspace() {
+    const Snapshot before = Save();
     if (HasSelection()) {
         BlankSelection();
-        return true;
+        return Commit(before, true);
     }
     if (caret_ == 0) return false;
     --caret_;
     anchor_ = caret_;
     content_[caret_] = blank_;
-    return true;
+    return Commit(before, true);
 }
 
 bool TEditMask::Delete() {
+    const Snapshot before = Save();
     if (HasSelection()) {
         BlankSelection();
-        return true;
+        return Commit(before, true);
     }
     if (caret_ >= content_.size()) return false;
     content_[caret_] = blank_;
-    return true;
+    return Commit(before, true);
 }
 
-bool TEditMask::Paste(const std::string& text) {
+bool TEditMask::Paste(const std::string& pasted) {
+    // What a terminal or a datasheet adds around a number is not part of it.
+    std::size_t first = 0, last = pasted.size();
+    while (first < last && IsSpace(pasted[first])) ++first;
+    while (last > first && IsSpace(pasted[last - 1])) --last;
+    const std::string text = pasted.substr(first, last - first);
     if (text.empty()) return false;
     for (char c : text) {
         if (!IsDigit(c)) return false;
     }
     const std::size_t start = SelectionStart();
     if (start + text.size() > content_.size()) return false;
+    const Snapshot before = Save();
     if (HasSelection()) {
         BlankSelection();
     }
     content_.replace(start, text.size(), text);
     caret_ = anchor_ = start + text.size();
-    return true;
+    return Commit(before, true);
 }
 
 void TEditMask::Focused() { focusContent_ = content_; }
 
 bool TEditMask::Restore() {
+    const Snapshot before = Save();
     content_ = focusContent_;
     anchor_ = caret_ = caret_ > content_.size() ? content_.size() : caret_;
-    return true;
+    return Commit(before, true);
 }
 
 }  // namespace forms

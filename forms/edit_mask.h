@@ -35,14 +35,26 @@ public:
     /// Moves the caret to position (clamped); extend keeps the selection anchor.
     void MoveCaret(std::size_t position, bool extend = false);
     void SelectAll();
+    /// Where End puts the caret: after the last non-blank position, so that a
+    /// digit typed there is appended.
+    std::size_t EndPosition() const;
+    /// Selects the run of digits (or of blanks) around a position, as a double
+    /// click selects a word.
+    void SelectRunAt(std::size_t position);
 
     // Editing; each returns false when it refused the key and changed nothing.
     bool Type(char c);
     bool Backspace();
     bool Delete();
-    /// Overwrites from the selection start or caret; refused whole when the text
-    /// holds anything but digits or does not fit.
+    /// Overwrites from the selection start or caret. White space and line breaks
+    /// around the text are dropped first; refused whole when what is left holds
+    /// anything but digits or does not fit.
     bool Paste(const std::string& text);
+
+    /// One level of undo, as desktop edit fields have: brings back the content
+    /// and selection before the last change; undoing again redoes it.
+    bool CanUndo() const { return hasUndo_; }
+    bool Undo();
 
     /// Focus arrives: remember the content for Escape.
     void Focused();
@@ -50,6 +62,14 @@ public:
     bool Restore();
 
 private:
+    struct Snapshot {
+        std::string content;
+        std::size_t caret = 0;
+        std::size_t anchor = 0;
+    };
+    Snapshot Save() const { return {content_, caret_, anchor_}; }
+    /// Keeps before as the undo step when the content changed since it was saved.
+    bool Commit(const Snapshot& before, bool accepted);
     void BlankSelection();
 
     std::string content_;
@@ -57,6 +77,8 @@ private:
     std::size_t caret_ = 0;
     std::size_t anchor_ = 0;
     char blank_ = ' ';
+    Snapshot undo_;
+    bool hasUndo_ = false;
 };
 
 }  // namespace forms

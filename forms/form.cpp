@@ -9,18 +9,18 @@
 
 #include <algorithm>
 
+#include "forms/native_window.h"
 #include "forms/toolkit.h"
 
 namespace forms {
+
+namespace native {
 
 namespace {
 
 // Window-manager hints of a dialog: its window type, and a frame with a title and
 // close button but no minimise or maximise.
-void MarkAsDialog(Fl_Window& window) {
-    Display* display = fl_display;
-    const Window xid = fl_xid(&window);
-    if (display == nullptr || xid == 0) return;
+void MarkAsDialog(Display* display, Window xid) {
     const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     XChangeProperty(display, xid, type, XA_ATOM, 32, PropModeReplace,
@@ -33,10 +33,36 @@ void MarkAsDialog(Fl_Window& window) {
     const Atom motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display, xid, motifHints, motifHints, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(motif), 5);
-    XFlush(display);
 }
 
 }  // namespace
+
+void ShowWindow(Fl_Window& window, bool dialog) {
+    if (!dialog || window.shown()) {
+        window.show();
+        return;
+    }
+    // The toolkit creates and maps the window in one call, so the hints can only
+    // follow the map request. Holding the server meanwhile keeps the window
+    // manager from reading the window's properties until they are all set.
+    fl_open_display();
+    XGrabServer(fl_display);
+    window.show();
+    if (const Window xid = fl_xid(&window)) MarkAsDialog(fl_display, xid);
+    XUngrabServer(fl_display);
+    XFlush(fl_display);
+}
+
+void FocusWindow(Fl_Window& window) {
+    const Window xid = window.shown() ? fl_xid(&window) : 0;
+    if (xid == 0) return;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(fl_display, xid, &attributes) && attributes.map_state == IsViewable) {
+        XSetInputFocus(fl_display, xid, RevertToParent, CurrentTime);
+    }
+}
+
+}  // namespace native
 
 struct TForm::Native {
     class Window;
@@ -127,6 +153,7 @@ void TForm::SelectNext(bool forward) {
         index = order.size() - 1;
     }
     order[index]->SetFocus();
+    order[index]->TabbedInto();
 }
 
 void TForm::Show() {
@@ -147,8 +174,7 @@ void TForm::Show() {
             native_->window->position((Fl::w() - ClientWidth) / 2, (Fl::h() - ClientHeight) / 2);
         }
     }
-    native_->window->show();
-    if (BorderStyle == TBorderStyle::bsDialog) MarkAsDialog(*native_->window);
+    native::ShowWindow(*native_->window, BorderStyle == TBorderStyle::bsDialog);
     const auto order = TabOrderList();
     if (activeControl_ == nullptr && !order.empty()) order.front()->SetFocus();
 }
@@ -158,5 +184,19 @@ void TForm::Close() {
 }
 
 bool TForm::Showing() const { return native_ && native_->window && native_->window->shown(); }
+
+TRect TForm::ClientBounds() const {
+    if (Showing()) {
+        const Fl_Window& window = *native_->window;
+        return {window.x(), window.y(), window.w(), window.h()};
+    }
+    return {Left, Top, ClientWidth, ClientHeight};
+}
+
+void TForm::Activate() {
+    if (!Showing()) return;
+    native::FocusWindow(*native_->window);
+    if (activeControl_ != nullptr) activeControl_->SetFocus();
+}
 
 }  // namespace forms

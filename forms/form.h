@@ -16,6 +16,14 @@ namespace forms {
 enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum class TPosition { poDesigned, poScreenCenter };
 
+/// A rectangle in screen pixels.
+struct TRect {
+    int Left;
+    int Top;
+    int Width;
+    int Height;
+};
+
 /// Binds a component of the description to the form's field of the same name.
 struct TFieldBinding {
     std::string name;
@@ -69,6 +77,10 @@ public:
     void Show();
     void Close();
     bool Showing() const;
+    /// Where the client area is on screen now; the designed place before it is shown.
+    TRect ClientBounds() const;
+    /// Takes the keyboard focus back, to the control that last had it.
+    void Activate();
     /// The control that has, or last had, the focus in this form.
     TControl* ActiveControl() const { return activeControl_; }
     /// Called by the controls when they receive the focus.

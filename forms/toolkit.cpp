@@ -51,6 +51,11 @@ std::string Family(const std::string& name) {
 
 }  // namespace
 
+std::string NarrowFamily(const std::string& name) {
+    const std::string family = Family(name);
+    return family == "Liberation Sans" ? "Liberation Sans Narrow" : family;
+}
+
 int FontFace(const TFont& font) {
     // The toolkit keeps the name pointers it is given: keep the names alive.
     static std::deque<std::string> names;

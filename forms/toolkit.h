@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "forms/controls.h"
 
@@ -13,6 +14,9 @@ namespace forms::toolkit {
 unsigned Color(TColor color);
 /// The toolkit font index for a font's face and style; registered on first use.
 int FontFace(const TFont& font);
+/// The narrow variant of a face's family, for text that must fit a fixed width;
+/// the family itself when there is none.
+std::string NarrowFamily(const std::string& name);
 /// Pixel size for the font's height as designed at 96 pixels per inch.
 int FontSize(const TFont& font);
 /// Makes the font current for the toolkit's text drawing and measuring.

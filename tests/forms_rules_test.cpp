@@ -12,8 +12,9 @@ using forms::TEditMask;
 const char* kMask = "999999999;0; ";
 
 // Plays a key script on a field holding "4000000": digits type, '<' Backspace,
-// '>' Delete, 'L'/'R' caret left/right, 'H' Home, 'E' End, 'S' select all,
-// 'F' focus arrives, 'X' Escape, 'x' a refused letter, '[' shift+left.
+// '>' Delete, 'L'/'R' caret left/right, 'H' Home, 'E' past the last position,
+// 'e' End (after the last digit), 'S' select all, 'F' focus arrives, 'X' Escape,
+// 'x' a refused letter, '[' shift+left, 'U' undo.
 void Play(TEditMask& mask, const std::string& keys) {
     for (char key : keys) {
         switch (key) {
@@ -24,6 +25,8 @@ void Play(TEditMask& mask, const std::string& keys) {
             case '[': mask.MoveCaret(mask.Caret() == 0 ? 0 : mask.Caret() - 1, true); break;
             case 'H': mask.MoveCaret(0); break;
             case 'E': mask.MoveCaret(mask.Size()); break;
+            case 'e': mask.MoveCaret(mask.EndPosition()); break;
+            case 'U': mask.Undo(); break;
             case 'S': mask.SelectAll(); break;
             case 'F': mask.Focused(); break;
             case 'X': mask.Restore(); break;
@@ -73,7 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
                     // Escape restores what the field held when it got the focus.
                     KeyCase{"S>X", "4000000  ", 0, "4000000"},
                     KeyCase{"S>F9X", "         ", 1, ""},
-                    KeyCase{"HRRRRRRRRRRRR", "4000000  ", 9, "4000000"}));
+                    KeyCase{"HRRRRRRRRRRRR", "4000000  ", 9, "4000000"},
+                    // End stops where a typed digit is appended.
+                    KeyCase{"e1", "40000001 ", 8, "40000001"},
+                    KeyCase{"S>e", "         ", 0, ""},
+                    // One level of undo; undoing again redoes; a refused key leaves the step.
+                    KeyCase{"2U", "4000000  ", 0, "4000000"},
+                    KeyCase{"2UU", "2000000  ", 1, "2000000"},
+                    KeyCase{"S7xU", "4000000  ", 9, "4000000"},
+                    KeyCase{"R>R>U", "4 00000  ", 2, "4 00000"},
+                    KeyCase{"S>XU", "         ", 0, ""},
+                    KeyCase{"U", "4000000  ", 0, "4000000"}));
 
 TEST(MaskPaste, TakesDigitsThatFitAndRefusesTheRestWhole) {
     TEditMask mask(kMask);
@@ -84,7 +97,7 @@ TEST(MaskPaste, TakesDigitsThatFitAndRefusesTheRestWhole) {
     mask.MoveCaret(7);
     EXPECT_FALSE(mask.Paste("123"));  // would lose a digit
     EXPECT_FALSE(mask.Paste("1a"));
-    EXPECT_FALSE(mask.Paste(" 1"));
+    EXPECT_FALSE(mask.Paste("1 1"));
     EXPECT_FALSE(mask.Paste(""));
     EXPECT_EQ(mask.Content(), "400000012");
     mask.SelectAll();
@@ -93,6 +106,36 @@ TEST(MaskPaste, TakesDigitsThatFitAndRefusesTheRestWhole) {
     mask.SelectAll();
     EXPECT_TRUE(mask.Paste("12"));  // the selection is blanked first
     EXPECT_EQ(mask.Content(), "12       ");
+}
+
+TEST(MaskPaste, DropsWhiteSpaceAroundTheTextButNotInside) {
+    struct Case {
+        const char* pasted;
+        bool taken;
+        const char* content;
+    };
+    for (const Case& c : {Case{"20000000\n", true, "20000000 "}, Case{" 8000000", true, "8000000  "},
+                          Case{"\t12 \r\n", true, "12       "}, Case{"1 2", false, "4000000  "},
+                          Case{" \n ", false, "4000000  "}, Case{"1234567890\n", false, "4000000  "}}) {
+        TEditMask mask(kMask);
+        mask.SetText("4000000");
+        mask.SelectAll();
+        EXPECT_EQ(mask.Paste(c.pasted), c.taken) << c.pasted;
+        EXPECT_EQ(mask.Content(), c.content) << c.pasted;
+        EXPECT_EQ(mask.CanUndo(), c.taken) << c.pasted;
+    }
+}
+
+TEST(MaskSelection, DoubleClickSelectsTheRunOfDigitsOrBlanks) {
+    TEditMask mask(kMask);
+    mask.SetText("40 00");
+    mask.SelectRunAt(1);
+    EXPECT_EQ(mask.SelectedText(), "40");
+    mask.SelectRunAt(3);
+    EXPECT_EQ(mask.SelectedText(), "00");
+    mask.SelectRunAt(8);
+    EXPECT_EQ(mask.SelectedText(), "    ");
+    EXPECT_EQ(mask.Caret(), 9u);
 }
 
 TEST(MaskSetup, RefusesWhatItCannotHold) {

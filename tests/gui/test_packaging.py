@@ -20,6 +20,8 @@ INSTALLED = [
     f"share/metainfo/{APP_ID}.metainfo.xml",
     f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
     f"share/icons/hicolor/48x48/apps/{APP_ID}.png",
+    f"share/icons/hicolor/32x32/apps/{APP_ID}.png",
+    f"share/icons/hicolor/16x16/apps/{APP_ID}.png",
     "share/doc/vantorel/copyright",
 ]
 
