@@ -1,6 +1,8 @@
 // Fuzzes the masked-edit rules: any sequence of keys, pastes, caret moves, focus
-// changes and Escapes leaves nine positions of digits or blanks, the caret and
-// selection inside them, and a refused edit changes nothing.
+// changes, Escapes, undos and double-clicks leaves nine positions of digits or
+// blanks, the caret and selection inside them, and a refused edit changes
+// nothing. The field's widget draws these rules' state and keeps none of its own,
+// so what the screen shows cannot drift from what is checked here.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -34,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const uint8_t op = next();
         const std::string before = mask.Content();
         bool changed = true;
-        switch (op % 10) {
+        switch (op % 13) {
             case 0: changed = mask.Type(static_cast<char>(next())); break;
             case 1: changed = mask.Backspace(); break;
             case 2: changed = mask.Delete(); break;
@@ -49,9 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             case 6: mask.Focused(); break;
             case 7: mask.Restore(); break;
             case 8: mask.MoveCaret(mask.Caret() + 1, next() & 1); break;
+            case 10: changed = mask.Undo(); break;
+            case 11: mask.SelectRunAt(next() % 16); break;
+            case 12: mask.MoveCaret(mask.EndPosition(), next() & 1); break;
             default: mask.MoveCaret(mask.Caret() == 0 ? 0 : mask.Caret() - 1, next() & 1); break;
         }
         if (!changed) Check(mask.Content() == before);
+        if (op % 13 == 12) Check(mask.Caret() == mask.Text().size());
         CheckInvariants(mask);
     }
     return 0;

@@ -11,10 +11,11 @@ vantorel_fuzz_packages=(
   clang libclang-rt-14-dev
 )
 
-# What the window tests drive the real program with, and what the package test
-# needs (dpkg-shlibdeps and the file program work out the package's dependencies).
+# What the window tests drive the real program with (openbox is the real window
+# manager they meet), and what the package test needs (dpkg-shlibdeps and the
+# file program work out the package's dependencies).
 vantorel_gui_test_packages=(
-  xvfb xdotool xclip x11-utils imagemagick python3 desktop-file-utils appstream dpkg-dev file valgrind
+  xvfb xdotool xclip x11-utils imagemagick openbox python3 desktop-file-utils appstream dpkg-dev file valgrind
 )
 
 vantorel_ensure_packages() {

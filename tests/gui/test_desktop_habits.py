@@ -1,0 +1,305 @@
+"""What users of desktop programs expect of Vantorel's controls and windows,
+driven with real X input: one selection in the crystal field, trimmed pastes,
+undo and the edit menu, whole result lines, list type-ahead, the error box over
+the window, the icon and the window hints as a window manager sees them."""
+
+import os
+import subprocess
+import time
+import unittest
+
+from xsession import Program, SessionTestCase, wait_for
+
+from test_main_window import (BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, RESULTS, SCREENSHOTS, START_LINES,
+                              TITLE)
+
+MAP_PROBE = os.environ.get("X_MAP_PROBE", "x_map_probe")
+FIELD_START = (CRYSTAL[0] - 45, CRYSTAL[1])  # before the first position
+FIELD = (24, 48, 97, 32)  # left, top, width, height of the crystal field
+MEMO = (360, 24, 193, 129)
+RED = lambda p: p[0] > 140 and p[1] < 110 and p[2] < 110
+
+
+def pixels(path, left, top, width, height):
+    """Rows of (r, g, b) tuples of a rectangle of a screenshot."""
+    raw = subprocess.run(["convert", path, "-crop", f"{width}x{height}+{left}+{top}", "+repage", "-depth", "8",
+                          "rgb:-"], capture_output=True, check=True).stdout
+    return [[tuple(raw[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)] for y in range(height)]
+
+
+def runs(flags):
+    """The number of runs of True in a sequence."""
+    return sum(1 for i, flag in enumerate(flags) if flag and (i == 0 or not flags[i - 1]))
+
+
+class DesktopHabitsTest(SessionTestCase):
+    def setUp(self):
+        self.app = Program(self.x, [EXE], TITLE)
+
+    def tearDown(self):
+        self.app.stop()
+
+    def click(self, point, button=1):
+        self.x.click(self.app.window, *point, button=button)
+
+    def crystal_content(self):
+        self.click(FIELD_START)
+        return self.x.copy_with("ctrl+a", "ctrl+c")
+
+    def results(self):
+        text = self.x.read_text_area(self.app.window, RESULTS)
+        return text[:-1].split("\n") if text else []
+
+    def wait_results(self, expected):
+        return wait_for(lambda: self.results() == expected, f"the results {expected}")
+
+    def drag(self, start, end):
+        self.x.xdotool("mousemove", "--window", self.app.window, *start)
+        self.x.xdotool("mousedown", 1)
+        self.x.xdotool("mousemove", "--window", self.app.window, *end)
+        self.x.xdotool("mouseup", 1)
+
+    # ----- the crystal field
+
+    def test_what_is_typed_goes_where_the_field_shows_its_selection(self):
+        # Each script starts with the field holding "4000000" and the focus on the baud list.
+        position_x = lambda i: FIELD[0] + 5 + round(i * 8.7)  # digit boundaries of the field's face
+        scripts = [
+            ("Tab in, type, Shift+Tab and back, retype", ["Tab", "Tab", "Tab", "type:20000000", "shift+Tab", "space",
+                                                          "Tab", "type:1843200"], "1843200  "),
+            ("Shift+Tab from the results", ["Tab", "Tab", "Tab", "Tab", "shift+Tab", "type:8"], "8        "),
+            ("Ctrl+A then a digit", ["click", "ctrl+a", "type:5"], "5        "),
+            ("a click puts the caret, selects nothing", ["click", "type:9"], "9000000  "),
+            ("drag over three positions", ["drag:0:3", "type:7"], "7  0000  "),
+            ("double-click selects the digits", ["double", "type:3"], "3        "),
+            ("Escape brings back the content, the caret stays", ["Tab", "Tab", "Tab", "type:12", "Escape", "type:7"],
+             "4070000  "),
+            ("End goes after the last digit", ["click", "End", "type:1"], "40000001 "),
+            ("Ctrl+Z undoes the last change", ["click", "type:99", "ctrl+z"], "9000000  "),
+            ("Delete acts on the selection", ["drag:1:4", "Delete"], "4   000  "),
+        ]
+        for name, steps, expected in scripts:
+            with self.subTest(name):
+                self.app.stop()
+                self.app = Program(self.x, [EXE], TITLE)
+                for step in steps:
+                    if step == "click":
+                        self.click(FIELD_START)
+                    elif step == "double":
+                        self.x.xdotool("mousemove", "--window", self.app.window, *CRYSTAL)
+                        self.x.xdotool("click", "--repeat", 2, "--delay", 60, 1)
+                    elif step.startswith("drag:"):
+                        _, start, end = step.split(":")
+                        self.drag((position_x(int(start)), CRYSTAL[1]), (position_x(int(end)), CRYSTAL[1]))
+                    elif step.startswith("type:"):
+                        self.x.type(step[5:])
+                    else:
+                        self.x.key(step)
+                self.assertEqual(self.crystal_content(), expected)
+
+    def test_pastes_from_a_terminal_drop_the_white_space_around_them(self):
+        for text, keys, expected in [("20000000\n", ["ctrl+a", "ctrl+v"], "20000000 "),
+                                     (" 8000000\r\n", ["ctrl+a", "shift+Insert"], "8000000  "),
+                                     ("1 2", ["ctrl+a", "ctrl+v"], "8000000  ")]:
+            with self.subTest(text=text):
+                self.x.set_clipboard(text)
+                self.click(FIELD_START)
+                self.x.key(*keys)
+                self.assertEqual(self.crystal_content(), expected)
+        self.x.set_clipboard("\t12\n", selection="primary")
+        self.click(FIELD_START, button=2)  # the X habit: paste where the mouse is
+        self.assertEqual(wait_for(lambda: self.crystal_content() == "1200000  ", "the middle-click paste"), True)
+
+    def test_the_edit_menu_opens_with_a_right_click_and_works_from_the_keyboard(self):
+        self.click(CRYSTAL, button=3)
+        self.x.key("a")  # Select &All
+        self.x.type("6")
+        self.assertEqual(self.crystal_content(), "6        ")
+        self.click(CRYSTAL, button=3)
+        self.x.key("u")  # &Undo
+        self.assertEqual(self.crystal_content(), "4000000  ")
+        self.click(CALCULATE)
+        self.wait_results(START_LINES)
+        self.click(RESULTS, button=3)
+        self.x.key("a")
+        self.click(RESULTS, button=3)
+        self.x.screenshot(os.path.join(SCREENSHOTS, "edit-menu.png"))
+        copied = self.x.copy_with("c")  # &Copy
+        self.assertTrue(copied.startswith("Required  Baud = 600\n"), copied)
+
+    # ----- what the screen shows
+
+    def test_nine_digits_and_whole_result_lines_are_on_screen(self):
+        for content in ("999999999", "888888888", "4000000"):
+            with self.subTest(content=content):
+                self.click(FIELD_START)
+                self.x.key("ctrl+a", "Delete")
+                self.x.type(content)
+                self.click(RESULTS)  # the field loses the focus and shows its plain text
+                shot = self.x.screenshot(os.path.join(SCREENSHOTS, f"crystal-{content}.png"), self.app.window)
+                inner = pixels(shot, FIELD[0] + 2, FIELD[1] + 2, FIELD[2] - 4, FIELD[3] - 4)
+                columns = [any(RED(row[x]) for row in inner) for x in range(len(inner[0]))]
+                self.assertEqual(runs(columns), len(content))
+                self.assertFalse(columns[-1] or columns[0], "a digit touches the field's edge")
+        cases = [("20000000", 10, 1, "results-wrapped.png",
+                  ["Required  Baud = 115200", "Generated Baud = 113636.3636", "Error = -1.3573 %", "", "BRGH = 10"]),
+                 ("4000000", 10, 0, "results-failure.png", [" Error Genreating the baud rate"])]
+        for crystal, downs, brgh, picture, lines in cases:
+            with self.subTest(crystal=crystal):
+                self.click(FIELD_START)
+                self.x.key("ctrl+a", "Delete")
+                self.x.type(crystal)
+                self.click(BAUD_LIST)
+                self.x.key("Home", *(["Down"] * downs))
+                self.click(BRGH_LIST)
+                self.x.key("Home", *(["Down"] * brgh))
+                self.click(CALCULATE)
+                self.wait_results(lines)
+                self.click(CALCULATE)
+                shot = self.x.screenshot(os.path.join(SCREENSHOTS, picture), self.app.window)
+                area = pixels(shot, MEMO[0] + 2, MEMO[1] + 2, MEMO[2] - 4 - 16, MEMO[3] - 4)
+                rows = [any(RED(p) for p in row) for row in area]
+                # One band of text a line, and one more for the line that wraps.
+                self.assertEqual(runs(rows), len([line for line in lines if line]) + 1)
+                self.assertFalse(any(RED(row[-1]) or RED(row[-2]) for row in area), "a line is cut at the edge")
+                bottom = pixels(shot, MEMO[0] + 4, MEMO[1] + MEMO[3] - 10, 60, 1)[0]
+                self.assertTrue(all(p == (255, 255, 255) for p in bottom), "a horizontal scroll bar")
+
+    # ----- the lists
+
+    def test_typed_characters_select_list_items(self):
+        self.click(BAUD_LIST)
+        self.x.type("9")
+        self.click(CALCULATE)
+        wait_for(lambda: self.results()[:1] == ["Required  Baud = 9600"], "9600 chosen by its first digit")
+        self.click(BAUD_LIST)
+        self.x.key("Home")
+        self.x.type("1111")  # 1200, 14400, 19200, 115200
+        self.click(BRGH_LIST)
+        self.x.type("1")
+        self.click(CALCULATE)
+        self.wait_results(["Required  Baud = 115200", "Generated Baud = 125000", "Error = 8.5069 %", "",
+                           "BRGH = 1"])
+
+    # ----- the windows
+
+    def trigger_error(self):
+        self.click(FIELD_START)
+        self.x.key("ctrl+a", "Delete")
+        self.click(CALCULATE)
+        return self.x.wait_window("^Vantorel$", "the error box")
+
+    def test_the_error_box_opens_over_the_moved_window_and_gives_the_focus_back(self):
+        self.x.xdotool("windowmove", self.app.window, 300, 420)
+        wait_for(lambda: self.x.geometry(self.app.window)["x"] == 300, "the window to move")
+        box = self.trigger_error()
+        main, shown = self.x.geometry(self.app.window), self.x.geometry(box)
+        self.assertLessEqual(abs(shown["x"] + shown["width"] / 2 - (main["x"] + main["width"] / 2)), 1)
+        self.assertLessEqual(abs(shown["y"] + shown["height"] / 2 - (main["y"] + main["height"] / 2)), 1)
+        self.x.focus(box)
+        self.x.key("Return")
+        self.x.wait_no_window("^Vantorel$")
+        # No window manager here: the keyboard still reaches the button that had the focus.
+        self.x.key("space")
+        box = self.x.wait_window("^Vantorel$", "the box again, from Space on the button")
+        self.x.focus(box)
+        self.x.key("Return")
+
+    def test_both_windows_carry_the_icon(self):
+        box = self.trigger_error()
+        for window in (self.app.window, box):
+            icon = self.x.property(window, "_NET_WM_ICON")
+            for size in ("16 x 16", "32 x 32", "48 x 48"):
+                self.assertIn(f"Icon ({size})", icon)
+        self.x.focus(box)
+        self.x.key("Return")
+
+
+class WindowManagerTest(unittest.TestCase):
+    """The hints as a window manager reads them when a window asks to be mapped."""
+
+    def test_hints_are_there_when_the_window_manager_handles_the_map(self):
+        from xsession import XSession
+        session = XSession()
+        probe = session.run([MAP_PROBE])
+        try:
+            self.assertEqual(probe.stdout.readline().strip(), b"ready")
+            app = Program(session, [EXE], TITLE)
+            try:
+                session.click(app.window, *FIELD_START)
+                session.key("ctrl+a", "Delete")
+                session.click(app.window, *CALCULATE)
+                session.wait_window("^Vantorel$", "the error box")
+                seen = [probe.stdout.readline().decode().split() for _ in range(2)]
+            finally:
+                app.stop()
+        finally:
+            probe.kill()
+            probe.wait()
+            probe.stdout.close()
+            probe.stderr.close()
+            session.close()
+        main, box = ({field.split("=")[0]: field.split("=")[1] for field in line[1:]} for line in seen)
+        for hints in (main, box):
+            self.assertEqual(hints["type"], "_NET_WM_WINDOW_TYPE_DIALOG")
+            self.assertEqual(hints["motif"], f"{4 | 32},{2 | 8 | 16}")  # move and close; border, title, menu
+            self.assertEqual(hints["icons"], "16x16,32x32,48x48")
+        self.assertEqual(main["size"], "577x177-577x177")
+        width, height = box["size"].split("-")[0].split("x")
+        self.assertEqual(box["size"], f"{width}x{height}-{width}x{height}")
+
+
+    def test_openbox_offers_neither_maximise_nor_resize(self):
+        # Openbox keeps minimise for every dialog on purpose (it lets no hint
+        # remove that function), so the fixed size and the refused maximise are
+        # what this real window manager makes of the hints.
+        from xsession import XSession
+        session = XSession()
+        manager = session.run(["openbox", "--sm-disable"])
+        try:
+            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK" in session.command("xprop", "-root", check=False),
+                     "openbox to manage the screen")
+            app = Program(session, [EXE], TITLE)
+            try:
+                session.click(app.window, *FIELD_START)
+                session.key("ctrl+a", "Delete")
+                session.click(app.window, *CALCULATE)
+                box = session.wait_window("^Vantorel$", "the error box")
+                for window in (app.window, box):
+                    actions = wait_for(lambda: session.property(window, "_NET_WM_ALLOWED_ACTIONS").strip()
+                                       if "_NET_WM_ACTION_CLOSE" in session.property(window, "_NET_WM_ALLOWED_ACTIONS")
+                                       else None, "openbox to list the allowed actions")
+                    for action in ("MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"):
+                        self.assertNotIn(f"_NET_WM_ACTION_{action}", actions)
+                    self.assertIn("_NET_WM_ACTION_MOVE", actions)
+                session.screenshot(os.path.join(SCREENSHOTS, "openbox.png"))
+            finally:
+                app.stop()
+        finally:
+            manager.kill()
+            manager.wait()
+            manager.stdout.close()
+            manager.stderr.close()
+            session.close()
+
+
+class NoDisplayTest(unittest.TestCase):
+    def test_without_a_display_one_line_says_so(self):
+        for display, expected in [(None, "no display is set"), ("", "no display is set"),
+                                  (":987", 'cannot open the display ":987"')]:
+            with self.subTest(display=display):
+                env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+                if display is not None:
+                    env["DISPLAY"] = display
+                result = subprocess.run([EXE], env=env, capture_output=True, text=True, timeout=10,
+                                        stdin=subprocess.DEVNULL)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, "")
+                lines = result.stderr.splitlines()
+                self.assertEqual(len(lines), 1, result.stderr)
+                self.assertIn("Vantorel needs a graphical desktop session", lines[0])
+                self.assertIn(expected, lines[0])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

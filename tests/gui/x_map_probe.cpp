@@ -1,0 +1,108 @@
+// Test helper: stands in for a window manager just long enough to see what a real
+// one sees. It takes the redirection of map requests on the root window, and for
+// each top-level window that asks to be mapped prints, as one line, the hints the
+// window carries at that moment; then maps the window as asked. Runs until killed.
+//   <id> type=<atoms> motif=<functions>,<decorations> size=<min w>x<h>-<max w>x<h> icons=<w>x<h>,...
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string WindowTypes(Display* display, Window window) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string types;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0, 16, False,
+                           XA_ATOM, &actual, &format, &count, &after, &data) == Success && data != nullptr) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(display, atoms[i]);
+            types += (types.empty() ? "" : ",") + std::string(name ? name : "?");
+            if (name) XFree(name);
+        }
+        XFree(data);
+    }
+    return types.empty() ? "none" : types;
+}
+
+std::string MotifHints(Display* display, Window window) {
+    const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string hints = "none";
+    if (XGetWindowProperty(display, window, motif, 0, 5, False, AnyPropertyType, &actual, &format, &count, &after,
+                           &data) == Success && data != nullptr) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        if (count >= 3) hints = std::to_string(values[1]) + "," + std::to_string(values[2]);
+        XFree(data);
+    }
+    return hints;
+}
+
+std::string SizeHints(Display* display, Window window) {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(display, window, &hints, &supplied)) return "none";
+    auto pair = [](bool set, int w, int h) { return set ? std::to_string(w) + "x" + std::to_string(h) : "?"; };
+    return pair(hints.flags & PMinSize, hints.min_width, hints.min_height) + "-" +
+           pair(hints.flags & PMaxSize, hints.max_width, hints.max_height);
+}
+
+std::string IconSizes(Display* display, Window window) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string sizes;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1L << 20, False,
+                           XA_CARDINAL, &actual, &format, &count, &after, &data) == Success && data != nullptr) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i + 1 < count;) {
+            const long w = values[i], h = values[i + 1];
+            if (w <= 0 || h <= 0) break;
+            sizes += (sizes.empty() ? "" : ",") + std::to_string(w) + "x" + std::to_string(h);
+            i += 2 + static_cast<unsigned long>(w * h);
+        }
+        XFree(data);
+    }
+    return sizes.empty() ? "none" : sizes;
+}
+
+}  // namespace
+
+int main() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "cannot open the display\n");
+        return 1;
+    }
+    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(display, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == ConfigureRequest) {
+            const XConfigureRequestEvent& request = event.xconfigurerequest;
+            XWindowChanges changes{request.x, request.y, request.width, request.height, request.border_width,
+                                   request.above, request.detail};
+            XConfigureWindow(display, request.window, static_cast<unsigned>(request.value_mask), &changes);
+        } else if (event.type == MapRequest) {
+            const Window window = event.xmaprequest.window;
+            std::printf("%lu type=%s motif=%s size=%s icons=%s\n", window, WindowTypes(display, window).c_str(),
+                        MotifHints(display, window).c_str(), SizeHints(display, window).c_str(),
+                        IconSizes(display, window).c_str());
+            std::fflush(stdout);
+            XMapWindow(display, window);
+        }
+    }
+}
