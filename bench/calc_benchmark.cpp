@@ -1,5 +1,6 @@
-// Speed of the calculation: the whole Calculate action without a window, and the
-// number-to-text rule beside snprintf("%.4f") on the same numbers as a baseline.
+// Speed of the calculation: the whole Calculate action without a window, the
+// number-to-text rule beside snprintf("%.4f") on the same numbers as a baseline,
+// and the exact integer arithmetic beside the x87 long-double reference.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "calc/report.h"
+#include "tests/x87_reference.h"
 
 namespace {
 
@@ -51,6 +53,27 @@ void BM_SnprintfBaseline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SnprintfBaseline);
+
+// The arithmetic of one Calculate in range, and the four figures' fixed-point numbers.
+constexpr std::array<calc::TBaudInputs, 3> kArithmetic{{{4000000, 9600, 0}, {20000000, 115200, 1}, {3686400, 9600, 0}}};
+
+template <class Calculate, class Units>
+void Arithmetic(benchmark::State& state, Calculate calculate, Units units) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const calc::TBaudResult r = calculate(kArithmetic[i++ % kArithmetic.size()]);
+        benchmark::DoNotOptimize(units(r.RequestedBaud) + units(r.GeneratedBaud) + units(r.ErrorPercent) +
+                                 units(r.Value));
+    }
+}
+
+void BM_ArithmeticExact(benchmark::State& state) { Arithmetic(state, calc::CalculateBaud, calc::FixedPointUnits); }
+BENCHMARK(BM_ArithmeticExact);
+
+#ifdef VANTOREL_X87_REFERENCE
+void BM_ArithmeticX87(benchmark::State& state) { Arithmetic(state, x87::CalculateBaud, x87::FixedPointUnits); }
+BENCHMARK(BM_ArithmeticX87);
+#endif
 
 }  // namespace
 

@@ -80,6 +80,8 @@ def main():
         "run_calculation_ns": calc["BM_RunCalculation"],
         "fixed_point_ns": calc["BM_FixedPointText"],
         "snprintf_ns": calc["BM_SnprintfBaseline"],
+        "arithmetic_exact_ns": calc["BM_ArithmeticExact"],
+        "arithmetic_x87_ns": calc.get("BM_ArithmeticX87", float("nan")),
         "startup_ms": start["vantorel"][0],
         "bare_startup_ms": start["bare"][0],
         "rss_kb": start["vantorel"][1],
@@ -90,12 +92,16 @@ def main():
     figures["startup_ratio"] = figures["startup_ms"] / figures["bare_startup_ms"]
     figures["memory_ratio"] = figures["rss_kb"] / figures["bare_rss_kb"]
     figures["fixed_point_ratio"] = figures["fixed_point_ns"] / figures["snprintf_ns"]
+    figures["arithmetic_ratio"] = figures["arithmetic_exact_ns"] / figures["arithmetic_x87_ns"]
 
     rows = [
         ("RunCalculation", f"{figures['run_calculation_ns']:.0f} ns", "< 1000 ns"),
         ("FixedPointText / snprintf(\"%.4f\")",
          f"{figures['fixed_point_ns']:.0f} / {figures['snprintf_ns']:.0f} ns = {figures['fixed_point_ratio']:.2f}x",
          "(reported)"),
+        ("CalculateBaud + 4 fixed-point numbers, exact integers / x87 long double",
+         f"{figures['arithmetic_exact_ns']:.0f} / {figures['arithmetic_x87_ns']:.0f} ns = "
+         f"{figures['arithmetic_ratio']:.2f}x", "(reported)"),
         ("Start-up to window mapped, median of " + str(RUNS),
          f"{figures['startup_ms']:.1f} / {figures['bare_startup_ms']:.1f} ms = {figures['startup_ratio']:.2f}x",
          "<= 1.15x"),

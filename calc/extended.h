@@ -1,33 +1,169 @@
-// The arithmetic rules shared by the calculation: 64-bit-significand extended
-// intermediates and rounding to nearest with ties to even.
+// The arithmetic rule of the calculation, done exactly in integers so that every
+// CPU gives the same bits: each intermediate is the exact result rounded once to a
+// 64-bit significand (round to nearest, ties to even), and a stored value is that
+// intermediate rounded once more to an IEEE double, ties to even. Every operand
+// is an integer or a double, so each step is one integer division with a
+// correctly rounded remainder. Nothing here reads the floating-point environment.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 namespace calc {
 
-using Extended = long double;
+// Doubles are taken apart and put together exactly, which needs the IEEE format.
+static_assert(std::numeric_limits<double>::is_iec559, "The calculation needs IEEE double.");
 
-// IEEE arithmetic: a zero requested baud divides to an infinity or NaN, which the
-// range test then refuses, rather than being undefined.
-static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<Extended>::is_iec559,
-              "The calculation needs IEEE floating point.");
-static_assert(std::numeric_limits<Extended>::digits == 64,
-              "The calculation needs long double with a 64-bit significand (x87 extended "
-              "precision, as on x86-64); on this target the figures would differ.");
+__extension__ typedef unsigned __int128 Uint128;
 
-/// Rounds to the nearest integer, halves to the even neighbour, independent of
-/// the floating-point environment. The caller keeps |x| well inside int64.
-inline int64_t RoundHalfEven(Extended x) {
-    const Extended below = std::floor(x);
-    const Extended fraction = x - below;  // exact: both lie within the same binade span
-    auto whole = static_cast<int64_t>(below);
-    if (fraction > 0.5L || (fraction == 0.5L && (whole % 2 != 0))) {
-        ++whole;
-    }
-    return whole;
+/// A finite number with a 64-bit significand: (-1)^negative × significand × 2^exponent.
+/// The significand is 0 or has its top bit set. Zero keeps its sign, as in IEEE.
+struct Extended {
+    bool negative = false;
+    uint64_t significand = 0;
+    int exponent = 0;
+};
+
+namespace exact {
+
+inline int BitLength(Uint128 x) {
+    int bits = 0;
+    for (uint64_t high = static_cast<uint64_t>(x >> 64); high != 0; high >>= 1) ++bits;
+    if (bits != 0) return bits + 64;
+    for (uint64_t low = static_cast<uint64_t>(x); low != 0; low >>= 1) ++bits;
+    return bits;
 }
+
+/// numerator ÷ denominator × 2^exponent, rounded once to 64 bits, ties to even.
+/// Needs denominator < 2^64 and numerator < 2^127; both magnitudes.
+inline Extended Quotient(bool negative, Uint128 numerator, uint64_t denominator, int exponent) {
+    Extended result{negative, 0, 0};
+    if (numerator == 0) return result;
+    // Scale by 2^shift so that the integer quotient has exactly 64 bits: the
+    // first guess gives 63 or 64 of them. Where the shift is negative the divisor
+    // is scaled up instead, so that no bit of the numerator is dropped.
+    int shift = 63 - (BitLength(numerator) - BitLength(denominator));
+    Uint128 quotient = 0, remainder = 0, divisor = 0;
+    for (;; ++shift) {
+        const Uint128 dividend = shift >= 0 ? numerator << shift : numerator;
+        divisor = shift >= 0 ? Uint128{denominator} : Uint128{denominator} << -shift;
+        quotient = dividend / divisor;
+        remainder = dividend % divisor;
+        if (quotient >> 63 != 0) break;
+    }
+    const Uint128 twice = remainder << 1;
+    if (twice > divisor || (twice == divisor && (quotient & 1) != 0)) ++quotient;
+    int scale = exponent - shift;
+    if (quotient >> 64 != 0) {  // rounded up to 2^64
+        quotient >>= 1;
+        ++scale;
+    }
+    result.significand = static_cast<uint64_t>(quotient);
+    result.exponent = scale;
+    return result;
+}
+
+/// The exact integer significand and exponent of a finite double: value = m × 2^e.
+inline void Split(double value, bool& negative, uint64_t& significand, int& exponent) {
+    negative = std::signbit(value);
+    int binary = 0;
+    const double fraction = std::frexp(std::fabs(value), &binary);  // exact, in [0.5, 1)
+    significand = static_cast<uint64_t>(std::ldexp(fraction, 53));  // exact integer below 2^53
+    exponent = binary - 53;
+}
+
+}  // namespace exact
+
+/// a ÷ b for integers, as one extended step. b must not be 0.
+inline Extended Divide(int64_t a, int64_t b) {
+    const bool negative = (a < 0) != (b < 0);
+    const auto magnitude = [](int64_t v) { return v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : uint64_t(v); };
+    return exact::Quotient(negative, magnitude(a), magnitude(b), 0);
+}
+
+/// x ÷ b for an extended x and a non-zero integer b, as one extended step.
+inline Extended Divide(const Extended& x, int64_t b) {
+    const bool negative = x.negative != (b < 0);
+    const uint64_t divisor = b < 0 ? uint64_t{0} - static_cast<uint64_t>(b) : static_cast<uint64_t>(b);
+    return exact::Quotient(negative, x.significand, divisor, x.exponent);
+}
+
+/// x × k for an extended x and a small non-negative integer k, as one extended step.
+inline Extended Multiply(const Extended& x, uint32_t k) {
+    return exact::Quotient(x.negative, Uint128{x.significand} * k, 1, x.exponent);
+}
+
+/// A double exactly, as an extended value.
+inline Extended FromDouble(double value) {
+    Extended x;
+    uint64_t significand = 0;
+    exact::Split(value, x.negative, significand, x.exponent);
+    return exact::Quotient(x.negative, significand, 1, x.exponent);
+}
+
+/// a − b for doubles a and b, as one extended step. Equal operands give +0.
+inline Extended Subtract(double a, double b) {
+    bool negativeA = false, negativeB = false;
+    uint64_t ma = 0, mb = 0;
+    int ea = 0, eb = 0;
+    exact::Split(a, negativeA, ma, ea);
+    exact::Split(b, negativeB, mb, eb);
+    if (ma == 0 && mb == 0) return Extended{negativeA && !negativeB, 0, 0};
+    if (ma == 0) return FromDouble(-b);
+    if (mb == 0) return FromDouble(a);
+    // Line both up on the smaller exponent; an operand far below the other's
+    // last bit only decides the rounding, so it is pinned just beneath it.
+    const int low = std::max(std::min(ea, eb), std::max(ea, eb) - 70);
+    const auto aligned = [low](uint64_t m, int e) -> Uint128 {
+        return e >= low ? Uint128{m} << (e - low) : Uint128{m != 0};
+    };
+    const Uint128 x = aligned(ma, ea), y = aligned(mb, eb);
+    // Same signs subtract magnitudes, opposite signs add them.
+    if (negativeA != negativeB) return exact::Quotient(negativeA, x + y, 1, low);
+    if (x == y) return Extended{};
+    return x > y ? exact::Quotient(negativeA, x - y, 1, low) : exact::Quotient(!negativeA, y - x, 1, low);
+}
+
+/// The stored value: the extended value rounded to an IEEE double, ties to even.
+/// The figures of the calculation lie far inside the normal range of double.
+inline double ToDouble(const Extended& x) {
+    constexpr int kDropped = 64 - 53;
+    uint64_t kept = x.significand >> kDropped;
+    const uint64_t dropped = x.significand & ((uint64_t{1} << kDropped) - 1);
+    constexpr uint64_t kHalf = uint64_t{1} << (kDropped - 1);
+    int exponent = x.exponent + kDropped;
+    if (dropped > kHalf || (dropped == kHalf && (kept & 1) != 0)) ++kept;
+    if (kept >> 53 != 0) {
+        kept >>= 1;
+        ++exponent;
+    }
+    const double magnitude = std::ldexp(static_cast<double>(kept), exponent);  // exact
+    return x.negative ? -magnitude : magnitude;
+}
+
+/// Rounds to the nearest integer, halves to the even neighbour. The caller keeps
+/// |x| below 2^62.
+inline int64_t RoundHalfEven(const Extended& x) {
+    int64_t whole = 0;
+    if (x.exponent >= 0) {
+        whole = static_cast<int64_t>(x.significand << x.exponent);
+    } else if (x.exponent > -64) {
+        const int drop = -x.exponent;
+        const uint64_t below = x.significand >> drop;
+        const uint64_t fraction = x.significand & ((uint64_t{1} << drop) - 1);
+        const uint64_t half = uint64_t{1} << (drop - 1);
+        whole = static_cast<int64_t>(below);
+        if (fraction > half || (fraction == half && (below & 1) != 0)) ++whole;
+    } else if (x.exponent == -64) {
+        // Below 1: only more than one half rounds up.
+        whole = x.significand > (uint64_t{1} << 63) ? 1 : 0;
+    }
+    return x.negative ? -whole : whole;
+}
+
+/// The same for a double.
+inline int64_t RoundHalfEven(double x) { return RoundHalfEven(FromDouble(x)); }
 
 }  // namespace calc

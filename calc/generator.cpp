@@ -1,6 +1,10 @@
 // Baud-rate generator calculation; see generator.h. Every step below is one
-// rounding of the device formula in extended precision, stored as double where marked.
+// extended-precision rounding of the device formula, done exactly in integers
+// (extended.h), and stored as a double where the result is kept.
 #include "generator.h"
+
+#include <cmath>
+#include <limits>
 
 #include "extended.h"
 
@@ -46,23 +50,31 @@ TBaudResult CalculateBaud(const TBaudInputs& inputs) {
     TBaudResult result;
     result.RequestedBaud = static_cast<double>(inputs.RequestedBaud);
     result.Divisor = inputs.Brgh == 0 ? 64.0 : 16.0;
+    const auto divisor = static_cast<int64_t>(result.Divisor);
+    const int64_t crystal = inputs.CrystalHz;
 
-    const Extended q = Extended{result.RequestedBaud} * result.Divisor;  // exact
+    const int64_t q = int64_t{inputs.RequestedBaud} * divisor;  // exact
+    if (q == 0) {
+        // A requested baud of 0: the IEEE quotient is an infinity or NaN, which
+        // the range test refuses.
+        result.RawValue = crystal == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                       : std::copysign(std::numeric_limits<double>::infinity(),
+                                                       static_cast<double>(crystal));
+        return result;
+    }
     // The difference form, crystal / q - 1 written as (crystal - q) / q.
-    result.RawValue = static_cast<double>((static_cast<Extended>(inputs.CrystalHz) - q) / q);
+    result.RawValue = ToDouble(Divide(crystal - q, q));
 
     // Tested before rounding, so 255.3 fails although it would round to 255.
-    // Written so that NaN and infinities (a requested baud of 0) fail as well.
     if (!(result.RawValue >= 0.0 && result.RawValue <= 255.0)) {
         result.InRange = false;
         return result;
     }
 
     result.Value = static_cast<double>(RoundHalfEven(result.RawValue));
-    result.GeneratedBaud = static_cast<double>(
-        static_cast<Extended>(inputs.CrystalHz) / ((Extended{result.Value} + 1) * result.Divisor));
-    result.ErrorPercent = static_cast<double>(
-        ((Extended{result.GeneratedBaud} - result.RequestedBaud) / result.RequestedBaud) * 100);
+    result.GeneratedBaud = ToDouble(Divide(crystal, (static_cast<int64_t>(result.Value) + 1) * divisor));
+    const Extended difference = Subtract(result.GeneratedBaud, result.RequestedBaud);
+    result.ErrorPercent = ToDouble(Multiply(Divide(difference, inputs.RequestedBaud), 100));
     result.InRange = true;
     return result;
 }

@@ -51,13 +51,17 @@ std::string ReadRegionalDecimalSeparator() {
     return separator;
 }
 
-std::string FixedPointText(double value) {
+int64_t FixedPointUnits(double value) {
     // Far beyond any figure of a calculation, and safely inside int64 after scaling.
-    constexpr Extended kLargest = 9.0e14L;
+    constexpr double kLargest = 9.0e14;
     if (!std::isfinite(value) || std::fabs(value) > kLargest) {
         throw std::domain_error("cannot show " + std::to_string(value) + " as a fixed-point number");
     }
-    const int64_t scaled = RoundHalfEven(Extended{value} * 10000);
+    return RoundHalfEven(Multiply(FromDouble(value), 10000));
+}
+
+std::string FixedPointText(double value) {
+    const int64_t scaled = FixedPointUnits(value);
     if (scaled == 0) {
         return "0";
     }

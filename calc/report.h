@@ -2,6 +2,7 @@
 // and the whole Calculate action from three input texts to lines, without a window.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ inline constexpr const char* kOutOfRangeLine = " Error Genreating the baud rate"
 /// decimal separator; "0" for anything that rounds to zero. Throws
 /// std::domain_error for a value that is not finite or too large for the rule.
 std::string FixedPointText(double value);
+/// The number FixedPointText prints: value × 10000 rounded as one extended step,
+/// then to the nearest integer, halves to even. Throws as FixedPointText does.
+int64_t FixedPointUnits(double value);
 
 /// The five lines of a result in range, or the single failure line.
 TReportLines BuildReportLines(const TBaudResult& result);

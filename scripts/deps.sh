@@ -11,6 +11,11 @@ vantorel_fuzz_packages=(
   clang libclang-rt-14-dev
 )
 
+# The calculation's tests on ARM64: a cross compiler, and qemu to run them.
+vantorel_cross_packages=(
+  g++-aarch64-linux-gnu qemu-user
+)
+
 # What the window tests drive the real program with (openbox is the real window
 # manager they meet), and what the package test needs (dpkg-shlibdeps and the
 # file program work out the package's dependencies).

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 
-vantorel_ensure_packages "${vantorel_gui_test_packages[@]}" "${vantorel_fuzz_packages[@]}"
+vantorel_ensure_packages "${vantorel_gui_test_packages[@]}" "${vantorel_fuzz_packages[@]}" \
+  "${vantorel_cross_packages[@]}"
 vantorel_ensure_locale
 jobs=$(vantorel_jobs)
 
@@ -23,6 +24,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON
+
+# The calculation and its tests cross-built for ARM64 and run under qemu: the same
+# expected figures as on x86-64, where the sweep above proved them against x87.
+echo "== build/arm64 (calculation only, under qemu-aarch64)"
+cmake -S . -B build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DVANTOREL_CALC_ONLY=ON \
+  -DVANTOREL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/arm64 --parallel "$jobs"
+ctest --test-dir build/arm64 --output-on-failure --parallel "$jobs" --timeout 300
 
 # Fuzzing, time-boxed: about 30 s a target in CI, 5 s otherwise. New inputs go to
 # a scratch folder; the corpus in the repository seeds each run.

@@ -1,0 +1,130 @@
+// The exact integer arithmetic against the x87 hardware rule it reproduces: every
+// field of a result bit for bit, and the fixed-point number each figure prints as,
+// on the distinguishing cases and on a seeded sweep of window inputs.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+#include "calc/report.h"
+#include "x87_reference.h"
+
+namespace {
+
+using calc::TBaudInputs;
+using calc::TBaudResult;
+
+constexpr std::array<int32_t, 11> kBauds{600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200};
+
+#ifdef VANTOREL_X87_REFERENCE
+
+// Empty when both paths agree to the bit; otherwise what differs.
+std::string Differences(const TBaudInputs& inputs) {
+    const TBaudResult exact = calc::CalculateBaud(inputs);
+    const TBaudResult x87 = x87::CalculateBaud(inputs);
+    std::string differences;
+    const auto field = [&](const char* name, double a, double b) {
+        if (std::bit_cast<uint64_t>(a) != std::bit_cast<uint64_t>(b) && !(a != a && b != b)) {
+            differences += std::string(name) + " " + std::to_string(a) + " vs " + std::to_string(b) + "; ";
+        }
+    };
+    field("RequestedBaud", exact.RequestedBaud, x87.RequestedBaud);
+    field("Divisor", exact.Divisor, x87.Divisor);
+    field("RawValue", exact.RawValue, x87.RawValue);
+    if (exact.InRange != x87.InRange) differences += "InRange; ";
+    field("Value", exact.Value, x87.Value);
+    field("GeneratedBaud", exact.GeneratedBaud, x87.GeneratedBaud);
+    field("ErrorPercent", exact.ErrorPercent, x87.ErrorPercent);
+    if (exact.InRange && x87.InRange) {
+        for (double figure : {x87.RequestedBaud, x87.GeneratedBaud, x87.ErrorPercent, x87.Value}) {
+            if (calc::FixedPointUnits(figure) != x87::FixedPointUnits(figure)) {
+                differences += "printed " + std::to_string(figure) + "; ";
+            }
+        }
+    }
+    return differences;
+}
+
+TEST(ExactArithmetic, MatchesX87OnTheDistinguishingCases) {
+    const int32_t lowest = std::numeric_limits<int32_t>::min();
+    const int32_t highest = std::numeric_limits<int32_t>::max();
+    const TBaudInputs cases[] = {
+        {57600, 600, 0},    {96000, 600, 0},     {172800, 600, 0},  // RawValue 0.5, 1.5, 3.5
+        {38400, 600, 0},    {9830400, 600, 0},   {9849600, 600, 0},  // exactly 0, 255 and 255.5
+        {38399, 600, 0},    {9830401, 600, 0},   {38401, 600, 0},   // just outside; the last bit of RawValue
+        {4000000, 9600, 1}, {20000000, 115200, 1}, {3686400, 9600, 0}, {4000000, 115200, 0},
+        {999999999, 600, 0}, {999999999, 115200, 1}, {999999999, 115200, 0}, {471859200, 115200, 0},
+        {4000000, 0, 0},    {0, 0, 1},           {-4000000, 0, 0},  // the NaN mend
+        {0, 600, 0},        {4000000, 9600, 5},  {4000000, -9600, 1}, {-4000000, -9600, 1},
+        {highest, highest / 64, 0}, {highest, 1, 0}, {lowest, 600, 1}, {highest, lowest, 0},
+        {lowest, lowest / 64, 0},   {lowest, -33554432, 0},
+    };
+    for (const TBaudInputs& inputs : cases) {
+        EXPECT_EQ(Differences(inputs), "") << inputs.CrystalHz << " Hz, " << inputs.RequestedBaud << " baud, BRGH "
+                                           << inputs.Brgh;
+        const TBaudResult x87 = x87::CalculateBaud(inputs);
+        EXPECT_EQ(calc::BuildReportLines(calc::CalculateBaud(inputs)), calc::BuildReportLines(x87));
+    }
+}
+
+TEST(ExactArithmetic, MatchesX87OnASeededSweepOfWindowInputs) {
+    constexpr uint64_t kSeed = 20261222;
+    constexpr int kInputs = 10'000'000;
+    std::mt19937_64 random(kSeed);
+    int differing = 0, inRange = 0;
+    for (int i = 0; i < kInputs; ++i) {
+        const uint64_t bits = random();
+        const int32_t baud = kBauds[bits % kBauds.size()];
+        const int32_t brgh = static_cast<int32_t>((bits >> 8) & 1);
+        const int64_t q = int64_t{baud} * (brgh == 0 ? 64 : 16);
+        // Three in four inside the generator's range, the rest anywhere the field reaches.
+        const uint64_t pick = random();
+        const int64_t crystal = (bits >> 16) % 4 != 0 ? std::min<int64_t>(999999999, q + int64_t(pick % (255 * q + 1)))
+                                                       : int64_t(pick % 1000000000);
+        const TBaudInputs inputs{static_cast<int32_t>(crystal), baud, brgh};
+        const std::string differences = Differences(inputs);
+        inRange += calc::CalculateBaud(inputs).InRange ? 1 : 0;
+        if (!differences.empty() && ++differing <= 10) {
+            ADD_FAILURE() << crystal << " Hz, " << baud << " baud, BRGH " << brgh << ": " << differences;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "seed " << kSeed;
+    EXPECT_GT(inRange, kInputs / 2);
+}
+
+#else
+
+TEST(ExactArithmetic, NeedsX87ForTheReference) { GTEST_SKIP() << "no x87 long double on this target"; }
+
+#endif
+
+// On every target: the exact path gives the bits the x87 rule gives, recorded
+// here from the x87 reference, so that a run on another CPU checks the same bits.
+TEST(ExactArithmetic, PinnedFiguresOnEveryCpu) {
+    struct Pinned {
+        TBaudInputs inputs;
+        double raw, value, generated, error;
+    };
+    for (const Pinned& p : {Pinned{{20000000, 115200, 1}, 0x1.3b38e38e38e39p+3, 10, 0x1.bbe45d1745d17p+16,
+                                   -0x1.5b79890cede72p+0},
+                            Pinned{{4000000, 9600, 0}, 0x1.60aaaaaaaaaabp+2, 6, 0x1.1704924924925p+13,
+                                   -0x1.bf9e79e79e795p+2}}) {
+        const TBaudResult r = calc::CalculateBaud(p.inputs);
+        EXPECT_EQ(std::bit_cast<uint64_t>(r.RawValue), std::bit_cast<uint64_t>(p.raw));
+        EXPECT_EQ(r.Value, p.value);
+        EXPECT_EQ(std::bit_cast<uint64_t>(r.GeneratedBaud), std::bit_cast<uint64_t>(p.generated));
+        EXPECT_EQ(std::bit_cast<uint64_t>(r.ErrorPercent), std::bit_cast<uint64_t>(p.error));
+    }
+    EXPECT_EQ(std::bit_cast<uint64_t>(calc::CalculateBaud(TBaudInputs{999999999, 600, 0}).RawValue),
+              std::bit_cast<uint64_t>(0x1.96e2aaa3d70a4p+14));
+    EXPECT_EQ(calc::CalculateBaud(TBaudInputs{38401, 600, 0}).RawValue, 0x1.b4e81b4e81b4fp-16);
+    // Figures just off a half of the fourth decimal, as x87 prints them.
+    EXPECT_EQ(calc::FixedPointUnits(0.00015), 1);
+    EXPECT_EQ(calc::FixedPointUnits(-0.00005), -1);
+    EXPECT_EQ(calc::FixedPointUnits(601.03125), 6010312);
+}
+
+}  // namespace
