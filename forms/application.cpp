@@ -16,6 +16,7 @@
 #include "forms/form_loader.h"
 #include "forms/message_text.h"
 #include "forms/native_window.h"
+#include "forms/scaling.h"
 #include "forms/toolkit.h"
 
 namespace forms {
@@ -27,7 +28,10 @@ TApplication& TheApplication() {
     return application;
 }
 
-const TFont kBoxFont{"MS Sans Serif", -13, TColor::clWindowText, false, false, "DEFAULT_CHARSET"};
+// The box's text face, at the screen's resolution.
+TFont BoxFont() {
+    return {"MS Sans Serif", toolkit::Scaled(-13), TColor::clWindowText, false, false, "DEFAULT_CHARSET"};
+}
 
 class OkButton : public Fl_Button {
 public:
@@ -37,7 +41,7 @@ public:
     }
     void draw() override {
         draw_box(value() ? FL_DOWN_BOX : FL_UP_BOX, color());
-        toolkit::UseFont(kBoxFont);
+        toolkit::UseFont(BoxFont());
         fl_color(static_cast<Fl_Color>(toolkit::Color(TColor::clBtnText)));
         fl_draw("OK", x(), y(), w(), h(), FL_ALIGN_CENTER, nullptr, 0);
         if (Fl::focus() == this) draw_focus(FL_UP_BOX, x() + 1, y() + 1, w() - 2, h() - 2);
@@ -47,11 +51,13 @@ public:
 // A modal message box with a stop icon. The text is drawn verbatim.
 class ErrorBox : public Fl_Double_Window {
 public:
-    static constexpr int kMargin = 12, kIcon = 32, kGap = 14, kButtonW = 75, kButtonH = 23, kWrap = 420;
+    // Designed at 96 pixels per inch; scaled with the screen like the forms.
+    const int kMargin = toolkit::Scaled(12), kIcon = toolkit::Scaled(32), kGap = toolkit::Scaled(14),
+              kButtonW = toolkit::Scaled(75), kButtonH = toolkit::Scaled(23), kWrap = toolkit::Scaled(420);
 
     ErrorBox(const std::string& caption, const std::string& text)
         : Fl_Double_Window(0, 0, 100, 100), caption_(caption), text_(text) {
-        toolkit::UseFont(kBoxFont);
+        toolkit::UseFont(BoxFont());
         textW_ = 0;
         textH_ = 0;
         fl_measure(text_.c_str(), textW_, textH_, 0);
@@ -75,10 +81,10 @@ public:
 
     void draw() override {
         Fl_Double_Window::draw();
-        DrawStopIcon(kMargin + 4, kMargin * 2);
-        toolkit::UseFont(kBoxFont);
+        DrawStopIcon(kMargin + toolkit::Scaled(4), kMargin * 2);
+        toolkit::UseFont(BoxFont());
         fl_color(static_cast<Fl_Color>(toolkit::Color(TColor::clWindowText)));
-        const int textX = kMargin + kIcon + kGap + 4;
+        const int textX = kMargin + kIcon + kGap + toolkit::Scaled(4);
         const int bodyH = std::max(kIcon, textH_);
         fl_draw(text_.c_str(), textX, kMargin * 2, textW_ + kMargin, bodyH,
                 FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP, nullptr, 0);
@@ -117,14 +123,14 @@ public:
     }
 
 private:
-    static void DrawStopIcon(int x, int y) {
+    void DrawStopIcon(int x, int y) const {
         fl_color(fl_rgb_color(204, 0, 0));
         fl_pie(x, y, kIcon, kIcon, 0, 360);
         fl_color(fl_rgb_color(128, 0, 0));
         fl_arc(x, y, kIcon, kIcon, 0, 360);
         fl_color(FL_WHITE);
-        fl_line_style(FL_SOLID | FL_CAP_ROUND, 4);
-        const int inset = 10;
+        fl_line_style(FL_SOLID | FL_CAP_ROUND, toolkit::Scaled(4));
+        const int inset = toolkit::Scaled(10);
         fl_line(x + inset, y + inset, x + kIcon - inset, y + kIcon - inset);
         fl_line(x + kIcon - inset, y + inset, x + inset, y + kIcon - inset);
         fl_line_style(0);
@@ -169,6 +175,7 @@ void TApplication::AddForm(std::unique_ptr<TForm> form) {
     OpenDisplay();
     try {
         LoadForm(*form);
+        if (form->Scaled) ScaleForm(*form, toolkit::ScreenPixelsPerInch());
         TForm& added = *form;
         forms_.push_back(std::move(form));
         if (added.OnCreate) added.OnCreate(&added);
@@ -236,6 +243,10 @@ void TApplication::OpenDisplay() {
         std::exit(EXIT_FAILURE);
     }
     fl_open_display(display);
+    // The desktop's resolution setting, where Xft and the toolkits read it.
+    const char* resources = XResourceManagerString(display);
+    toolkit::SetScreenPixelsPerInch(ScreenPixelsPerInch(resources != nullptr ? resources : ""));
+    Fl::scrollbar_size(toolkit::Scaled(16));
     if (!Icons.empty()) {
         std::vector<std::unique_ptr<Fl_RGB_Image>> images;
         std::vector<const Fl_RGB_Image*> pointers;

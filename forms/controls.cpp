@@ -340,7 +340,8 @@ EditCommand PopUpEditMenu(const EditMenuState& state, int x, int y) {
         {"Select &All", FL_CTRL + 'a', nullptr, nullptr, flags(state.hasText), 0, 0, 0, 0},
         {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     };
-    const TFont menuFont{"MS Sans Serif", -13, TColor::clWindowText, false, false, "DEFAULT_CHARSET"};
+    const TFont menuFont{"MS Sans Serif", toolkit::Scaled(-13), TColor::clWindowText, false, false,
+                         "DEFAULT_CHARSET"};
     for (Fl_Menu_Item& item : items) {
         if (item.text == nullptr) break;
         item.labelfont(static_cast<Fl_Font>(toolkit::FontFace(menuFont)));
@@ -360,10 +361,11 @@ bool IsMenuKey(int key, int state) { return key == FL_Menu || ((state & FL_SHIFT
 // selection of its own, so the screen cannot disagree with what the rules hold.
 class MaskEditWidget : public Fl_Widget {
 public:
-    static constexpr int kPad = 3;  // between the sunken border and the first position
-
     explicit MaskEditWidget(TMaskEdit& edit)
-        : Fl_Widget(edit.Left, edit.Top, edit.Width, edit.Height), edit_(edit), font_(FittingFont(edit)) {
+        : Fl_Widget(edit.Left, edit.Top, edit.Width, edit.Height),
+          edit_(edit),
+          pad_(toolkit::Scaled(3)),
+          font_(FittingFont(edit, pad_)) {
         box(FL_DOWN_BOX);
         color(ToFl(TColor::clWindow));
         clear_flag(SHORTCUT_LABEL);
@@ -407,9 +409,9 @@ public:
 private:
     // The control's face, or its narrow variant when the regular one cannot show
     // every position at once: the field must never scroll.
-    static TFont FittingFont(const TMaskEdit& edit) {
+    static TFont FittingFont(const TMaskEdit& edit, int pad) {
         TFont font = edit.Font;
-        const int room = edit.Width - 2 * Fl::box_dx(FL_DOWN_BOX) - 2 * kPad;
+        const int room = edit.Width - 2 * Fl::box_dx(FL_DOWN_BOX) - 2 * pad;
         const auto fits = [&](const TFont& candidate) {
             toolkit::UseFont(candidate);
             double widest = 0;
@@ -428,7 +430,7 @@ private:
     int TextX(std::size_t position) const {
         toolkit::UseFont(font_);
         const std::string& content = edit_.Mask().Content();
-        return x() + Fl::box_dx(box()) + kPad +
+        return x() + Fl::box_dx(box()) + pad_ +
                static_cast<int>(fl_width(content.c_str(), static_cast<int>(std::min(position, content.size()))));
     }
 
@@ -585,6 +587,7 @@ private:
     }
 
     TMaskEdit& edit_;
+    const int pad_;  // between the sunken border and the first position
     TFont font_;
 };
 

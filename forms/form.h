@@ -57,8 +57,9 @@ public:
     TPosition Position = TPosition::poDesigned;
     TColor Color = TColor::clBtnFace;
     TFont Font;
-    int PixelsPerInch = 96;
+    int PixelsPerInch = 96;  ///< the resolution the description was designed at
     int TextHeight = 13;
+    bool Scaled = true;  ///< scaled to the screen's resolution when created
     TNotifyEvent OnCreate;
 
     /// The form description this class is built from, embedded in the program.

@@ -279,8 +279,11 @@ const PropertyTable& FormProperties() {
         t["Color"] = Setting<TForm>([](TForm& f, const TFormValue& v, const LoadContext&) { f.Color = AsColor(v); });
         t["PixelsPerInch"] = Setting<TForm>([](TForm& f, const TFormValue& v, const LoadContext&) {
             f.PixelsPerInch = AsInteger(v);
-            if (f.PixelsPerInch != 96) throw std::invalid_argument("forms are designed at 96 pixels per inch");
+            if (f.PixelsPerInch < 48 || f.PixelsPerInch > 480) {
+                throw std::invalid_argument("pixels per inch must lie in 48..480");
+            }
         });
+        t["Scaled"] = Setting<TForm>([](TForm& f, const TFormValue& v, const LoadContext&) { f.Scaled = AsBoolean(v); });
         t["TextHeight"] = Setting<TForm>(
             [](TForm& f, const TFormValue& v, const LoadContext&) { f.TextHeight = AsNonNegative(v); });
         t["OnCreate"] = Setting<TForm>(

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "forms/application.h"
+#include "forms/scaling.h"
 
 namespace forms::toolkit {
 
@@ -80,6 +81,17 @@ int FontSize(const TFont& font) {
 }
 
 void UseFont(const TFont& font) { fl_font(static_cast<Fl_Font>(FontFace(font)), FontSize(font)); }
+
+namespace {
+int& ScreenResolution() {
+    static int pixelsPerInch = 96;
+    return pixelsPerInch;
+}
+}  // namespace
+
+void SetScreenPixelsPerInch(int pixelsPerInch) { ScreenResolution() = pixelsPerInch; }
+int ScreenPixelsPerInch() { return ScreenResolution(); }
+int Scaled(int designed) { return MulDiv(designed, ScreenResolution(), 96); }
 
 void Guarded(const std::function<void()>& action) {
     try {

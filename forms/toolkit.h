@@ -22,6 +22,12 @@ int FontSize(const TFont& font);
 /// Makes the font current for the toolkit's text drawing and measuring.
 void UseFont(const TFont& font);
 
+/// The screen's resolution, read from the display's resources at start-up (96
+/// until then), and a figure designed at 96 pixels per inch scaled to it.
+void SetScreenPixelsPerInch(int pixelsPerInch);
+int ScreenPixelsPerInch();
+int Scaled(int designed);
+
 /// Runs code called from the toolkit; an exception it throws is handed to the
 /// application object, which shows it once the event has been dispatched.
 void Guarded(const std::function<void()>& action);

@@ -20,7 +20,7 @@ vantorel_cross_packages=(
 # manager they meet), and what the package test needs (dpkg-shlibdeps and the
 # file program work out the package's dependencies).
 vantorel_gui_test_packages=(
-  xvfb xdotool xclip x11-utils imagemagick openbox python3 desktop-file-utils appstream dpkg-dev file valgrind
+  xvfb xdotool xclip x11-utils x11-xserver-utils imagemagick openbox python3 desktop-file-utils appstream dpkg-dev file valgrind
 )
 
 vantorel_ensure_packages() {

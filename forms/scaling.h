@@ -1,0 +1,26 @@
+// Forms follow the screen's resolution: a form designed at its PixelsPerInch is
+// scaled to the screen's as it is created, as integer figures multiplied and
+// divided with rounding, so that the designed resolution changes nothing.
+#pragma once
+
+#include <string_view>
+
+#include "forms/form.h"
+
+namespace forms {
+
+/// number × numerator ÷ denominator, rounded to the nearest integer, halves away
+/// from zero. The denominator is positive.
+int MulDiv(int number, int numerator, int denominator);
+
+/// The resolution that an X resource database text (the RESOURCE_MANAGER
+/// property) gives in its Xft.dpi line: 96 without one or for a value that is
+/// not a positive number, clamped to 48..480 otherwise.
+int ScreenPixelsPerInch(std::string_view resources);
+
+/// Scales the form's client size and every control's place, size, item height
+/// and font height from form.PixelsPerInch to screenPixelsPerInch. The form's
+/// screen position stays as designed.
+void ScaleForm(TForm& form, int screenPixelsPerInch);
+
+}  // namespace forms
