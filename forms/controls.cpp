@@ -24,10 +24,12 @@
 #include <chrono>
 #include <cstdio>
 #endif
+#include <optional>
 #include <stdexcept>
 
 #include "forms/form.h"
 #include "forms/toolkit.h"
+#include "forms/x_selection.h"
 
 namespace forms {
 
@@ -458,6 +460,13 @@ private:
         if (!selected.empty()) Fl::copy(selected.c_str(), static_cast<int>(selected.size()), 1);
     }
 
+    // The rules judge the whole text; a transfer that failed changes nothing.
+    void PasteFrom(bool clipboard) {
+        const std::optional<std::string> text = native::ReceiveSelection(clipboard);
+        if (!text || !edit_.Mask().Paste(*text)) Refuse();
+        Changed();
+    }
+
     void Run(EditCommand command) {
         TEditMask& mask = edit_.Mask();
         bool done = true;
@@ -466,7 +475,7 @@ private:
             case EditCommand::Undo: done = mask.Undo(); break;
             case EditCommand::Cut: CopySelection(); done = mask.HasSelection() && mask.Delete(); break;
             case EditCommand::Copy: CopySelection(); break;
-            case EditCommand::Paste: Fl::paste(*this, 1); return;  // arrives as FL_PASTE
+            case EditCommand::Paste: PasteFrom(true); return;
             case EditCommand::Delete: done = mask.HasSelection() && mask.Delete(); break;
             case EditCommand::SelectAll: mask.SelectAll(); OfferPrimary(); break;
         }
@@ -503,7 +512,7 @@ private:
                 const std::size_t at = PositionAt(Fl::event_x());
                 if (Fl::event_button() == FL_MIDDLE_MOUSE) {
                     mask.MoveCaret(at);  // X habit: paste where the mouse is
-                    Fl::paste(*this, 0);
+                    PasteFrom(false);
                 } else if (Fl::event_button() == FL_RIGHT_MOUSE) {
                     ShowMenu(Fl::event_x(), Fl::event_y());
                 } else if (Fl::event_clicks() > 0) {
@@ -555,7 +564,8 @@ private:
             CopySelection();
             done = mask.Delete();
         } else if ((ctrl && (key == 'v' || key == 'V')) || (shift && key == FL_Insert)) {
-            Fl::paste(*this, 1);  // arrives as FL_PASTE
+            PasteFrom(true);
+            return 1;
         } else if (ctrl && (key == 'z' || key == 'Z')) {
             done = mask.Undo();
         } else if (key == FL_Escape) {
@@ -608,6 +618,11 @@ public:
         color(ToFl(TColor::clWindow), ToFl(TColor::clHighlight));
         alwaysVertical_ = memo.ScrollBars == TScrollStyle::ssVertical || memo.ScrollBars == TScrollStyle::ssBoth;
         if (memo.ScrollBars == TScrollStyle::ssNone) scrollbar_width(0);
+        // Only a vertical bar, on the right: without a bottom alignment the
+        // editor never shows a horizontal one.
+        if (memo.ScrollBars != TScrollStyle::ssHorizontal && memo.ScrollBars != TScrollStyle::ssBoth) {
+            scrollbar_align(FL_ALIGN_RIGHT);
+        }
         // Words wrap, as in the platform memo: every line is whole on screen and
         // never needs a horizontal scroll bar. With the vertical bar always
         // shown, the wrap width is the text area beside it.
@@ -625,6 +640,13 @@ public:
         resize(x(), y(), w(), h());
     }
 
+    /// The most text the memo holds: more than any real use, and never more than
+    /// copying can hand to another program in one piece.
+    static std::size_t Limit() {
+        static const std::size_t limit = std::min<std::size_t>(std::size_t{1} << 20, native::LargestServableText());
+        return limit;
+    }
+
     /// The memo's text, as the program sets it: not a step the user can undo.
     std::string Whole() {
         char* raw = textBuffer.text();
@@ -632,7 +654,12 @@ public:
         free(raw);
         return text;
     }
-    void ProgramAppend(const std::string& text) { ProgramChange([&] { textBuffer.append(text.c_str()); }); }
+    void ProgramAppend(const std::string& text) {
+        if (static_cast<std::size_t>(textBuffer.length()) + text.size() > Limit()) {
+            throw std::length_error("the text area is full");
+        }
+        ProgramChange([&] { textBuffer.append(text.c_str()); });
+    }
     void ProgramSet(const std::string& text) { ProgramChange([&] { textBuffer.text(text.c_str()); }); }
 
     // A memo with a vertical scroll bar always shows it, as desktop memos do.
@@ -656,6 +683,14 @@ public:
                 ShowMenu(Fl::event_x(), Fl::event_y());
                 return 1;
             }
+            if (event == FL_PUSH && Fl::event_button() == FL_MIDDLE_MOUSE) {
+                if (Fl::focus() != this) take_focus();
+                insert_position(xy_to_position(Fl::event_x(), Fl::event_y(), CURSOR_POS));
+                PasteFrom(false);  // X habit: where the mouse is
+                return 1;
+            }
+            // Text arrives only through PasteFrom, which knows the limit.
+            if (event == FL_DND_ENTER || event == FL_DND_DRAG || event == FL_DND_RELEASE) return 0;
             if (event == FL_KEYBOARD) {
                 const int key = Fl::event_key(), state = Fl::event_state();
                 // Tab moves the focus on, as in other controls.
@@ -668,6 +703,19 @@ public:
                 }
                 if ((state & FL_CTRL) && (key == 'z' || key == 'Z')) {
                     Run(EditCommand::Undo);
+                    return 1;
+                }
+                if (((state & FL_CTRL) && (key == 'v' || key == 'V')) || ((state & FL_SHIFT) && key == FL_Insert)) {
+                    PasteFrom(true);
+                    return 1;
+                }
+                // What typing adds: a line break for Enter, else printable text.
+                const auto first = static_cast<unsigned char>(Fl::event_length() > 0 ? Fl::event_text()[0] : 0);
+                const int typed = key == FL_Enter || key == FL_KP_Enter ? 1
+                                  : (first >= ' ' && first != 0x7f)        ? Fl::event_length()
+                                                                           : 0;
+                if (typed > 0 && !(state & (FL_CTRL | FL_ALT | FL_META)) && !Fits(typed)) {
+                    fl_beep(FL_BEEP_ERROR);
                     return 1;
                 }
             }
@@ -692,6 +740,32 @@ private:
         Run(PopUpEditMenu({undoable_, textBuffer.selected() != 0, textBuffer.length() > 0}, menuX, menuY));
     }
 
+    // Whether adding bytes, over the selection they replace, stays within the limit.
+    bool Fits(std::size_t adding) {
+        int start = 0, end = 0;
+        const std::size_t replaced = textBuffer.selection_position(&start, &end) ? std::size_t(end - start) : 0;
+        return static_cast<std::size_t>(textBuffer.length()) - replaced + adding <= Limit();
+    }
+
+    // A paste goes in whole or not at all: one that fails, holds a NUL (which
+    // the buffer cannot carry) or would pass the limit changes nothing.
+    void PasteFrom(bool clipboard) {
+        const std::optional<std::string> text = native::ReceiveSelection(clipboard);
+        if (!text || text->find('\0') != std::string::npos || !Fits(text->size())) {
+            fl_beep(FL_BEEP_ERROR);
+            return;
+        }
+        int start = 0, end = 0;
+        if (textBuffer.selection_position(&start, &end)) {
+            textBuffer.remove_selection();
+            insert_position(start);
+        }
+        insert(text->c_str());
+        show_insert_position();
+        set_changed();
+        if (when() & FL_WHEN_CHANGED) do_callback();
+    }
+
     void Run(EditCommand command) {
         switch (command) {
             case EditCommand::Nothing: break;
@@ -704,7 +778,7 @@ private:
                 break;
             case EditCommand::Cut: kf_cut(0, this); break;
             case EditCommand::Copy: kf_copy(0, this); break;
-            case EditCommand::Paste: kf_paste(0, this); break;
+            case EditCommand::Paste: PasteFrom(true); break;
             case EditCommand::Delete: kf_delete(0, this); break;
             case EditCommand::SelectAll: kf_select_all(0, this); break;
         }

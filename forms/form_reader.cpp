@@ -207,9 +207,16 @@ private:
         Advance();
     }
 
-    TFormObject ReadObject() {
+    // Deeper than any real form, and far from where the recursion could exhaust
+    // the stack.
+    static constexpr int kMaxDepth = 64;
+
+    TFormObject ReadObject(int depth = 1) {
         if (!IsWord("object")) {
             tokens_.Fail(current_.line, "expected 'object', found " + Describe(current_));
+        }
+        if (depth > kMaxDepth) {
+            tokens_.Fail(current_.line, "objects nested more than " + std::to_string(kMaxDepth) + " deep");
         }
         TFormObject object;
         object.line = current_.line;
@@ -225,7 +232,7 @@ private:
                 break;
             }
             if (IsWord("object")) {
-                object.children.push_back(ReadObject());
+                object.children.push_back(ReadObject(depth + 1));
                 continue;
             }
             if (current_.kind == Token::Kind::End) {

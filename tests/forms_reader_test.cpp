@@ -96,6 +96,25 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderFault{"object Form1: TForm1\n  = 4\nend", 2,
                     "form description, line 2, Form1: expected a property name, found '='"}));
 
+TEST(FormReader, BoundsTheNestingOfObjects) {
+    const auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "object A" + std::to_string(i) + ": TA\n";
+        for (int i = 0; i < depth; ++i) text += "end\n";
+        return text;
+    };
+    EXPECT_EQ(ReadFormDescription(nested(64)).children.size(), 1u);
+    for (int depth : {65, 3000, 100000}) {
+        try {
+            ReadFormDescription(nested(depth));
+            FAIL() << depth << " levels accepted";
+        } catch (const TFormError& error) {
+            EXPECT_EQ(error.Line(), 65);
+            EXPECT_NE(std::string(error.what()).find("nested more than 64 deep"), std::string::npos) << error.what();
+        }
+    }
+}
+
 // A small form with one control of each class, for the loader.
 class TLoaderForm : public forms::TForm {
 public:

@@ -1,0 +1,22 @@
+// Internal to the class library: receiving the clipboard and the primary
+// selection from other programs, whatever their size. The toolkit's own receiving
+// side cannot be trusted with large transfers, so the controls paste through this.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace forms::native {
+
+/// The clipboard (or, with clipboard false, the primary selection) as UTF-8 text.
+/// Large selections arrive by the incremental protocol of the ICCCM and are
+/// handed back whole. Nothing when no program owns it, when it is not text, or
+/// when the owner stops answering (a few seconds without progress).
+std::optional<std::string> ReceiveSelection(bool clipboard);
+
+/// The most text the toolkit can offer other programs as one selection: the
+/// display's largest request, less room for the request itself.
+std::size_t LargestServableText();
+
+}  // namespace forms::native

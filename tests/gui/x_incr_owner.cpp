@@ -1,0 +1,107 @@
+// Test helper: owns the clipboard or the primary selection with the bytes of a
+// file and serves them the way the ICCCM describes for large data: a selection
+// larger than one chunk goes by INCR, one chunk for each deletion of the
+// property, then a zero-length chunk. With --stall it stops answering after the
+// first chunk, as a hung owner would. Prints "ready" once it owns the selection;
+// runs until killed.
+//   x_incr_owner clipboard|primary FILE [--stall]
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kChunk = 65536;
+
+struct Transfer {
+    Window requestor = 0;
+    Atom property = None;
+    Atom type = None;
+    std::size_t sent = 0;
+    bool active = false;
+};
+
+void Notify(Display* display, const XSelectionRequestEvent& request, Atom property) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = property;
+    reply.xselection.time = request.time;
+    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s clipboard|primary FILE [--stall]\n", argv[0]);
+        return 2;
+    }
+    std::ifstream file(argv[2], std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const bool stall = argc > 3 && std::strcmp(argv[3], "--stall") == 0;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 1;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom selection = std::strcmp(argv[1], "primary") == 0 ? XA_PRIMARY : XInternAtom(display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom targets = XInternAtom(display, "TARGETS", False);
+    const Atom incr = XInternAtom(display, "INCR", False);
+    XSetSelectionOwner(display, selection, window, CurrentTime);
+    if (XGetSelectionOwner(display, selection) != window) return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    Transfer transfer;
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == SelectionRequest) {
+            const XSelectionRequestEvent& request = event.xselectionrequest;
+            const Atom property = request.property == None ? request.target : request.property;
+            if (request.target == targets) {
+                const Atom offered[] = {utf8, XA_STRING, targets};
+                XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(offered), 3);
+                Notify(display, request, property);
+            } else if (request.target != utf8 && request.target != XA_STRING) {
+                Notify(display, request, None);
+            } else if (data.size() <= kChunk) {
+                XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+                Notify(display, request, property);
+            } else {
+                // Announce the size, then wait for the requestor to delete the property.
+                XSelectInput(display, request.requestor, PropertyChangeMask);
+                const long size = static_cast<long>(data.size());
+                XChangeProperty(display, request.requestor, property, incr, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&size), 1);
+                transfer = {request.requestor, property, request.target, 0, true};
+                Notify(display, request, property);
+            }
+            XFlush(display);
+        } else if (event.type == PropertyNotify && transfer.active && event.xproperty.window == transfer.requestor &&
+                   event.xproperty.atom == transfer.property && event.xproperty.state == PropertyDelete) {
+            if (stall && transfer.sent > 0) continue;
+            const std::size_t count = std::min(kChunk, data.size() - transfer.sent);
+            XChangeProperty(display, transfer.requestor, transfer.property, transfer.type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(data.data() + transfer.sent),
+                            static_cast<int>(count));
+            transfer.sent += count;
+            if (count == 0) {
+                transfer.active = false;
+                XSelectInput(display, transfer.requestor, NoEventMask);
+            }
+            XFlush(display);
+        } else if (event.type == SelectionClear) {
+            return 0;
+        }
+    }
+}
