@@ -14,6 +14,7 @@
 #include <FL/Fl_Text_Editor.H>
 #include <FL/Fl_Widget.H>
 #include <FL/fl_draw.H>
+#include <FL/fl_utf8.h>
 
 #include <algorithm>
 #include <cctype>
@@ -605,6 +606,7 @@ private:
 // before the editor and destroyed after it.
 struct BufferHolder {
     Fl_Text_Buffer textBuffer;
+    Fl_Text_Buffer styleBuffer;  // a face for each byte of the text: 'A' the memo's, 'B' the fallback
 };
 
 class MemoWidget : private BufferHolder, public Fl_Text_Editor {
@@ -631,10 +633,20 @@ public:
         } else {
             wrap_mode(WRAP_AT_BOUNDS, 0);
         }
+        // Characters the memo's face lacks (an Arabic decimal separator, say) are
+        // drawn in the fallback face.
+        const TFont fallback = toolkit::FallbackFont(memo.Font);
+        faces_[0] = {ToFl(memo.Font.Color), static_cast<Fl_Font>(toolkit::FontFace(memo.Font)),
+                     toolkit::FontSize(memo.Font), 0};
+        faces_[1] = {ToFl(memo.Font.Color), static_cast<Fl_Font>(toolkit::FontFace(fallback)),
+                     toolkit::FontSize(fallback), 0};
+        highlight_data(&styleBuffer, faces_, 2, 'A', nullptr, nullptr);
         textBuffer.add_modify_callback(
-            [](int, int inserted, int deleted, int, const char*, void* data) {
+            [](int position, int inserted, int deleted, int, const char*, void* data) {
                 auto* self = static_cast<MemoWidget*>(data);
-                if (!self->programChange_ && (inserted > 0 || deleted > 0)) self->undoable_ = true;
+                if (inserted == 0 && deleted == 0) return;
+                if (!self->programChange_) self->undoable_ = true;
+                self->Restyle(position, inserted, deleted);
             },
             this);
         resize(x(), y(), w(), h());
@@ -728,6 +740,33 @@ private:
 
     int ScrollBarWidth() const { return scrollbar_width() ? scrollbar_width() : Fl::scrollbar_size(); }
 
+    // Keeps the face of each byte in step with the text: 'B' for the bytes of a
+    // character that the memo's face lacks and the fallback has.
+    void Restyle(int position, int inserted, int deleted) {
+        if (deleted > 0) styleBuffer.remove(position, position + deleted);
+        if (inserted <= 0) return;
+        char* raw = textBuffer.text_range(position, position + inserted);
+        std::string faces(static_cast<std::size_t>(inserted), 'A');
+        const TFont fallback = toolkit::FallbackFont(memo_.Font);
+        for (int i = 0; i < inserted;) {
+            const auto lead = static_cast<unsigned char>(raw[i]);
+            if (lead < 0x80) {
+                ++i;
+                continue;
+            }
+            int length = 0;
+            const auto character = static_cast<char32_t>(fl_utf8decode(raw + i, raw + inserted, &length));
+            length = std::max(length, 1);
+            if (!toolkit::HasGlyph(memo_.Font, character) && toolkit::HasGlyph(fallback, character)) {
+                faces.replace(static_cast<std::size_t>(i), static_cast<std::size_t>(length),
+                              static_cast<std::size_t>(length), 'B');
+            }
+            i += length;
+        }
+        free(raw);
+        styleBuffer.insert(position, faces.c_str());
+    }
+
     template <class F>
     void ProgramChange(F change) {
         programChange_ = true;
@@ -785,6 +824,7 @@ private:
     }
 
     TMemo& memo_;
+    Style_Table_Entry faces_[2];
     bool alwaysVertical_ = false;
     bool programChange_ = false;
     bool undoable_ = false;

@@ -1,9 +1,13 @@
 // Palette, fonts and the exception guard of the class library; see toolkit.h.
 #include "forms/toolkit.h"
 
+// The toolkit's current Xft face, to ask it which characters it has.
+#define FL_INTERNALS
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xft/Xft.h>
 
 #include <cmath>
 #include <deque>
@@ -81,6 +85,26 @@ int FontSize(const TFont& font) {
 }
 
 void UseFont(const TFont& font) { fl_font(static_cast<Fl_Font>(FontFace(font)), FontSize(font)); }
+
+bool HasGlyph(const TFont& font, char32_t character) {
+    if (character < 0x80) return true;  // every face the forms use covers ASCII
+    static std::map<std::pair<int, char32_t>, bool> known;
+    const int face = FontFace(font);
+    const auto key = std::make_pair(face, character);
+    const auto found = known.find(key);
+    if (found != known.end()) return found->second;
+    UseFont(font);
+    auto* xft = static_cast<XftFont*>(fl_xftfont);
+    const bool has = xft != nullptr && XftCharExists(fl_display, xft, character) == True;
+    known[key] = has;
+    return has;
+}
+
+TFont FallbackFont(const TFont& font) {
+    TFont fallback = font;
+    fallback.Name = "DejaVu Sans";
+    return fallback;
+}
 
 namespace {
 int& ScreenResolution() {

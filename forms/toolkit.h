@@ -21,6 +21,11 @@ std::string NarrowFamily(const std::string& name);
 int FontSize(const TFont& font);
 /// Makes the font current for the toolkit's text drawing and measuring.
 void UseFont(const TFont& font);
+/// Whether the face the font maps to has a glyph for the character.
+bool HasGlyph(const TFont& font, char32_t character);
+/// The face that draws what a font's own face has no glyph for: the font with
+/// a face of wide coverage (DejaVu Sans, from fonts-dejavu-core).
+TFont FallbackFont(const TFont& font);
 
 /// The screen's resolution, read from the display's resources at start-up (96
 /// until then), and a figure designed at 96 pixels per inch scaled to it.

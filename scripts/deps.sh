@@ -3,7 +3,7 @@
 
 vantorel_packages=(
   cmake g++ make pkg-config libgtest-dev locales
-  libfltk1.3-dev libx11-dev fonts-liberation
+  libfltk1.3-dev libx11-dev libxft-dev fonts-liberation fonts-dejavu-core
 )
 
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.

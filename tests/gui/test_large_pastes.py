@@ -139,5 +139,41 @@ class LargePasteTest(SessionTestCase):
                 self.x.key("ctrl+a", "Delete")
 
 
+class FallbackGlyphTest(SessionTestCase):
+    def test_the_arabic_decimal_separator_is_drawn(self):
+        # A locale of its own in a private folder: ps_AF writes decimals with U+066B,
+        # a character the memo's face lacks.
+        with tempfile.TemporaryDirectory() as locales:
+            subprocess.run(["localedef", "-i", "ps_AF", "-f", "UTF-8", os.path.join(locales, "ps_AF.UTF-8")],
+                           check=True, capture_output=True)
+            app = Program(self.x, [EXE], TITLE, {"LOCPATH": locales, "LC_ALL": "ps_AF.UTF-8"})
+            try:
+                self.x.click(app.window, 172, 140)  # Calculate
+                wait_for(lambda: "Generated Baud = 600\u066b9615\n" in self.x.read_text_area(app.window, RESULTS),
+                         "the lines with the Arabic separator")
+                self.x.click(app.window, 172, 140)
+                shot = self.x.screenshot(os.path.join(SCREENSHOTS, "arabic-separator.png"), app.window)
+            finally:
+                app.stop()
+        self.assertEqual(hollow_boxes(pixels(shot, MEMO[0] + 4, MEMO[1] + 2, MEMO[2] - 30, MEMO[3] - 4)), [])
+
+
+def hollow_boxes(area):
+    """Where a face's missing-glyph box stands: a hollow rectangle of ink, as
+    tall as a line of text and a few pixels wide. No character of these lines
+    has that shape."""
+    ink = [[p[0] - max(p[1], p[2]) > 50 for p in row] for row in area]
+    height, width = len(ink), len(ink[0])
+    found = []
+    for top in range(height):
+        for bottom in range(top + 6, min(height, top + 16)):
+            for left in range(width):
+                for right in range(left + 2, min(width, left + 9)):
+                    if (all(ink[y][left] and ink[y][right] for y in range(top, bottom + 1))
+                            and all(ink[top][x] and ink[bottom][x] for x in range(left, right + 1))
+                            and not any(ink[y][x] for y in range(top + 1, bottom) for x in range(left + 1, right))):
+                        found.append((left, top))
+    return found
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -66,7 +66,8 @@ class PackagingTest(unittest.TestCase):
             debs = glob.glob(os.path.join(out, "vantorel_*.deb"))
             self.assertEqual(len(debs), 1, debs)
             fields = run("dpkg-deb", "-f", debs[0], "Depends").stdout
-            for dependency in ("fonts-liberation", "libfltk1.3", "libx11-6", "libstdc++6"):
+            for dependency in ("fonts-liberation", "fonts-dejavu-core", "libfltk1.3", "libx11-6", "libxft2",
+                               "libstdc++6"):
                 self.assertIn(dependency, fields)
             if shutil.which("vantorel") and run("dpkg", "-s", "vantorel").returncode != 0:
                 self.skipTest("another vantorel is on PATH")
