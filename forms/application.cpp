@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "calc/report.h"
+#include "forms/accessibility.h"
 #include "forms/form_loader.h"
 #include "forms/message_text.h"
 #include "forms/native_window.h"
@@ -119,7 +120,9 @@ public:
         position(std::max(0, x), std::max(0, y));
         native::ShowWindow(*this, true);
         ok_->take_focus();
-        while (shown()) Fl::wait();
+        access::AlertShown(caption_, text_, [this] { hide(); });
+        while (shown()) access::WaitForEvents();
+        access::AlertClosed();
     }
 
 private:
@@ -193,11 +196,12 @@ void TApplication::Run() {
     OpenDisplay();
     if (!Title.empty()) Fl_Window::default_xclass(Title.c_str());
     toolkit::Guarded([main] { main->Show(); });
+    access::Start(*this);
     ShowPendingExceptions();
     while (main->Showing()) {
         // The toolkit has no exception handling of its own.
         try {
-            Fl::wait();
+            access::WaitForEvents();
         } catch (...) {
             HandleException(std::current_exception());
         }

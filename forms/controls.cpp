@@ -28,15 +28,13 @@
 #include <optional>
 #include <stdexcept>
 
+#include "forms/accessibility.h"
 #include "forms/form.h"
+#include "forms/native_control.h"
 #include "forms/toolkit.h"
 #include "forms/x_selection.h"
 
 namespace forms {
-
-struct TControl::Native {
-    Fl_Widget* widget = nullptr;  // owned by the form's window
-};
 
 namespace {
 
@@ -447,7 +445,8 @@ private:
         return best;
     }
 
-    void Changed() { redraw(); }
+    // Redraws and tells the bus, through the control.
+    void Changed() { edit_.Changed(); }
     void Refuse() { fl_beep(FL_BEEP_ERROR); }
 
     // X habit: what is selected is also the primary selection.
@@ -642,11 +641,13 @@ public:
                      toolkit::FontSize(fallback), 0};
         highlight_data(&styleBuffer, faces_, 2, 'A', nullptr, nullptr);
         textBuffer.add_modify_callback(
-            [](int position, int inserted, int deleted, int, const char*, void* data) {
+            [](int position, int inserted, int deleted, int, const char* deletedText, void* data) {
                 auto* self = static_cast<MemoWidget*>(data);
                 if (inserted == 0 && deleted == 0) return;
                 if (!self->programChange_) self->undoable_ = true;
                 self->Restyle(position, inserted, deleted);
+                access::MemoChanged(self->memo_, position, inserted,
+                                    deleted > 0 && deletedText != nullptr ? std::string(deletedText, deleted) : "");
             },
             this);
         resize(x(), y(), w(), h());
@@ -832,6 +833,7 @@ private:
 
 void NoteFocus(TControl& control) {
     if (auto* form = dynamic_cast<TForm*>(control.Owner())) form->NoteFocus(control);
+    access::FocusChanged(control);
 }
 
 template <class W, class C>
@@ -916,8 +918,10 @@ const TStrings& TListBox::Items() const { return *items_; }
 
 void TListBox::SetItemIndex(int index) {
     if (index != -1) TStrings::CheckIndex(index, items_->Count());
+    const bool changed = index != itemIndex_;
     itemIndex_ = index;
     Changed();
+    if (changed) access::SelectionChanged(*this);
 }
 
 int TListBox::VisibleItems() const {
@@ -966,6 +970,7 @@ void TMaskEdit::TabbedInto() {
 
 void TMaskEdit::Changed() {
     if (auto* widget = WidgetOf<MaskEditWidget>(*this)) widget->Show();
+    access::FieldChanged(*this);
 }
 
 void TMaskEdit::CreateNative() { Attach<MaskEditWidget>(*this, native_); }
@@ -1010,11 +1015,12 @@ public:
         text_.clear();
     }
 
-private:
     std::string Whole() const {
         if (auto* widget = WidgetOf<MemoWidget>(memo_)) return widget->Whole();
         return text_;
     }
+
+private:
 
     TMemo& memo_;
     std::string text_;
@@ -1023,6 +1029,7 @@ private:
 TMemo::TMemo(TComponent* owner) : TControl(owner), lines_(std::make_unique<Lines_>(*this)) {}
 TMemo::~TMemo() = default;
 TStrings& TMemo::Lines() { return *lines_; }
+std::string TMemo::Text() const { return lines_->Whole(); }
 const TStrings& TMemo::Lines() const { return *lines_; }
 
 void TMemo::CreateNative() {

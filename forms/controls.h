@@ -80,6 +80,9 @@ public:
     int TabOrder = -1;  ///< -1 keeps the control out of the tab order
     TFont Font;
     bool ParentFont = true;  ///< cleared when the description sets a Font property
+    /// What the control is for, in words: the name a screen reader says for a
+    /// control that no label stands for.
+    std::string Hint;
 
     virtual bool CanFocus() const { return false; }
     bool Focused() const;
@@ -203,6 +206,8 @@ public:
 
     TStrings& Lines();
     const TStrings& Lines() const;
+    /// The whole text as it stands, line breaks included.
+    std::string Text() const;
     TScrollStyle ScrollBars = TScrollStyle::ssNone;
     void CreateNative() override;
 

@@ -169,6 +169,9 @@ PropertyTable ControlProperties() {
     table["ParentFont"].set = [](TComponent& c, const TFormValue& v, const LoadContext&) {
         static_cast<TControl&>(c).ParentFont = AsBoolean(v);
     };
+    table["Hint"].set = [](TComponent& c, const TFormValue& v, const LoadContext&) {
+        static_cast<TControl&>(c).Hint = AsString(v);
+    };
     return table;
 }
 

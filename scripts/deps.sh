@@ -3,7 +3,8 @@
 
 vantorel_packages=(
   cmake g++ make pkg-config libgtest-dev locales
-  libfltk1.3-dev libx11-dev libxft-dev fonts-liberation fonts-dejavu-core
+  libfltk1.3-dev libx11-dev libxft-dev libatk1.0-dev libatk-bridge2.0-dev
+  fonts-liberation fonts-dejavu-core
 )
 
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
@@ -17,10 +18,12 @@ vantorel_cross_packages=(
 )
 
 # What the window tests drive the real program with (openbox is the real window
-# manager they meet), and what the package test needs (dpkg-shlibdeps and the
-# file program work out the package's dependencies).
+# manager they meet; a private D-Bus session, the accessibility bus and pyatspi
+# stand in for a screen reader), and what the package test needs (dpkg-shlibdeps
+# and the file program work out the package's dependencies).
 vantorel_gui_test_packages=(
   xvfb xdotool xclip x11-utils x11-xserver-utils imagemagick openbox python3 desktop-file-utils appstream dpkg-dev file valgrind
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 vantorel_ensure_packages() {

@@ -194,5 +194,6 @@ object Form1: TForm1
     ParentFont = False
     ScrollBars = ssVertical
     TabOrder = 4
+    Hint = 'Results'
   end
 end

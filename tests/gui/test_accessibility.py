@@ -1,0 +1,92 @@
+"""Vantorel as a screen reader meets it: the real program on Xvfb, on the
+accessibility bus of a private D-Bus session (run under dbus-run-session), read
+and driven through AT-SPI with pyatspi, as Orca does."""
+
+import os
+import time
+import unittest
+
+import pyatspi
+
+from xsession import Program, SessionTestCase, wait_for
+
+from test_main_window import CRYSTAL, EXE, TITLE
+
+# Role and name of every object a screen reader finds in the window.
+EXPECTED = [
+    ("label", "Baud Rate"), ("label", "Crystal (Hz)"), ("label", "BRGH"), ("list", "Baud Rate"),
+    ("list", "BRGH"), ("push button", "Calculate"), ("entry", "Crystal (Hz)"), ("text", "Results"),
+]
+
+
+class AccessibilityTest(SessionTestCase):
+    def setUp(self):
+        os.environ["DISPLAY"] = self.x.display
+        self.app = Program(self.x, [EXE], TITLE, {"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
+        self.accessible = wait_for(self.find_application, "Vantorel on the accessibility bus")
+
+    def tearDown(self):
+        self.app.stop()
+
+    def find_application(self):
+        """The program's application object, once it answers: the registry names
+        it a moment before the program serves the bus."""
+        for application in pyatspi.Registry.getDesktop(0):
+            if application is not None and application.get_process_id() == self.app.process.pid:
+                application.clear_cache()  # what it said before it served the bus
+                return application if application.childCount > 0 and application.name else None
+        return None
+
+    def frame(self):
+        return next(child for child in self.accessible if child.getRoleName() == "frame")
+
+    def control(self, role, name):
+        return next(child for child in self.frame() if (child.getRoleName(), child.name) == (role, name))
+
+    def test_every_control_has_its_role_and_a_spoken_name(self):
+        frame = self.frame()
+        self.assertEqual(self.accessible.getRoleName(), "application")
+        self.assertEqual(self.accessible.name, "Vantorel")
+        self.assertEqual(frame.name, "Vantorel for PIC")
+        self.assertEqual([(child.getRoleName(), child.name) for child in frame], EXPECTED)
+        field = self.control("entry", "Crystal (Hz)")
+        relations = {relation.getRelationType(): relation.getTarget(0) for relation in field.getRelationSet()}
+        self.assertEqual(relations[pyatspi.RELATION_LABELLED_BY].name, "Crystal (Hz)")
+        self.assertEqual([item.name for item in self.control("list", "BRGH")], ["0", "1"])
+        self.assertTrue(field.getState().contains(pyatspi.STATE_EDITABLE))
+        self.assertEqual(field.queryText().getText(0, -1), "4000000  ")
+        self.assertEqual(self.control("push button", "Calculate").queryAction().getName(0), "click")
+
+    def test_a_calculate_driven_through_the_bus(self):
+        self.x.click(self.app.window, *CRYSTAL)
+        self.x.key("ctrl+a")
+        self.x.type("20000000")
+        field = self.control("entry", "Crystal (Hz)")
+        wait_for(lambda: field.queryText().getText(0, -1) == "20000000 ", "the typed crystal on the bus")
+        baud, brgh = self.control("list", "Baud Rate"), self.control("list", "BRGH")
+        baud.querySelection().selectChild(4)  # 9600
+        brgh.querySelection().selectChild(1)
+        self.assertEqual(baud.querySelection().getSelectedChild(0).name, "9600")
+        self.assertTrue(brgh[1].getState().contains(pyatspi.STATE_SELECTED))
+        self.control("push button", "Calculate").queryAction().doAction(0)
+        results = self.control("text", "Results").queryText()
+        expected = "Required  Baud = 9600\nGenerated Baud = 9615.3846\nError = 0.1603 %\n\nBRGH = 129\n"
+        wait_for(lambda: results.getText(0, -1) == expected, "the lines through the text interface")
+        self.assertEqual(self.x.read_text_area(self.app.window, (440, 90)), expected)  # what the screen holds
+
+    def test_the_error_box_is_an_alert_with_the_message(self):
+        self.control("entry", "Crystal (Hz)").queryEditableText().setTextContents("")
+        self.control("push button", "Calculate").queryAction().doAction(0)
+        alert = wait_for(lambda: next((child for child in self.accessible if child.getRoleName() == "alert"), None),
+                         "the alert")
+        self.assertEqual(alert.name, "Vantorel")
+        self.assertEqual(alert.description, "'' is not a valid integer value.")
+        button = next(child for child in alert if child.getRoleName() == "push button")
+        self.assertEqual(button.name, "OK")
+        button.queryAction().doAction(0)
+        self.x.wait_no_window("^Vantorel$")
+        wait_for(lambda: not any(child.getRoleName() == "alert" for child in self.accessible), "the alert to go")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
