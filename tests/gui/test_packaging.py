@@ -16,6 +16,7 @@ SOURCE = os.environ["VANTOREL_SOURCE_DIR"]
 APP_ID = "io.vantorel.Vantorel"
 INSTALLED = [
     "bin/vantorel",
+    "lib/vantorel/vantorel-access.so",
     f"share/applications/{APP_ID}.desktop",
     f"share/metainfo/{APP_ID}.metainfo.xml",
     f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
