@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -29,11 +30,9 @@ struct Extended {
 namespace exact {
 
 inline int BitLength(Uint128 x) {
-    int bits = 0;
-    for (uint64_t high = static_cast<uint64_t>(x >> 64); high != 0; high >>= 1) ++bits;
-    if (bits != 0) return bits + 64;
-    for (uint64_t low = static_cast<uint64_t>(x); low != 0; low >>= 1) ++bits;
-    return bits;
+    const auto high = static_cast<uint64_t>(x >> 64);
+    if (high != 0) return 128 - std::countl_zero(high);
+    return 64 - std::countl_zero(static_cast<uint64_t>(x));
 }
 
 /// numerator ÷ denominator × 2^exponent, rounded once to 64 bits, ties to even.
@@ -41,6 +40,28 @@ inline int BitLength(Uint128 x) {
 inline Extended Quotient(bool negative, Uint128 numerator, uint64_t denominator, int exponent) {
     Extended result{negative, 0, 0};
     if (numerator == 0) return result;
+    if (denominator == 1) {
+        // Only a normalisation: shift, and round what falls off the end.
+        const int bits = BitLength(numerator);
+        if (bits <= 64) {
+            result.significand = static_cast<uint64_t>(numerator) << (64 - bits);
+            result.exponent = exponent - (64 - bits);
+            return result;
+        }
+        const int drop = bits - 64;
+        Uint128 kept = numerator >> drop;
+        const Uint128 rest = numerator & ((Uint128{1} << drop) - 1);
+        const Uint128 half = Uint128{1} << (drop - 1);
+        if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+        int scale = exponent + drop;
+        if (kept >> 64 != 0) {
+            kept >>= 1;
+            ++scale;
+        }
+        result.significand = static_cast<uint64_t>(kept);
+        result.exponent = scale;
+        return result;
+    }
     // Scale by 2^shift so that the integer quotient has exactly 64 bits: the
     // first guess gives 63 or 64 of them. Where the shift is negative the divisor
     // is scaled up instead, so that no bit of the numerator is dropped.
@@ -50,7 +71,7 @@ inline Extended Quotient(bool negative, Uint128 numerator, uint64_t denominator,
         const Uint128 dividend = shift >= 0 ? numerator << shift : numerator;
         divisor = shift >= 0 ? Uint128{denominator} : Uint128{denominator} << -shift;
         quotient = dividend / divisor;
-        remainder = dividend % divisor;
+        remainder = dividend - quotient * divisor;  // cheaper than a second division
         if (quotient >> 63 != 0) break;
     }
     const Uint128 twice = remainder << 1;
