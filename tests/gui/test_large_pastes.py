@@ -128,8 +128,9 @@ class LargePasteTest(SessionTestCase):
                 self.paste(RESULTS, "ctrl+v")
                 self.assertEqual(len(self.memo_text()), size)
                 self.x.key("ctrl+Home")
-                self.x.click(self.app.window, *FIELD_START)  # no caret in the picture
-                time.sleep(0.2)
+                # The field serves a copy only after every earlier key is handled and
+                # drawn (keys in a line this long take a while), and the memo loses its caret.
+                self.assertEqual(self.crystal(), "4000000  ")
                 shot = self.x.screenshot(os.path.join(SCREENSHOTS, f"long-line-{name}.png"), self.app.window)
                 self.assertTrue(self.app.alive())
                 area = pixels(shot, MEMO[0] + 4, MEMO[1] + 4, MEMO[2] - 30, MEMO[3] - 8)
