@@ -29,6 +29,17 @@ struct Extended {
 
 namespace exact {
 
+/// value ÷ 2^drop, rounded to the nearest integer with ties to even; 0 < drop < the width of T.
+template <class T>
+T ShiftRightRounded(T value, int drop) {
+    const T kept = value >> drop;
+    const T rest = value & ((T{1} << drop) - 1);
+    const T half = T{1} << (drop - 1);
+    return rest > half || (rest == half && (kept & 1) != 0) ? kept + 1 : kept;
+}
+
+inline uint64_t Magnitude(int64_t v) { return v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : uint64_t(v); }
+
 inline int BitLength(Uint128 x) {
     const auto high = static_cast<uint64_t>(x >> 64);
     if (high != 0) return 128 - std::countl_zero(high);
@@ -38,52 +49,39 @@ inline int BitLength(Uint128 x) {
 /// numerator ÷ denominator × 2^exponent, rounded once to 64 bits, ties to even.
 /// Needs denominator < 2^64 and numerator < 2^127; both magnitudes.
 inline Extended Quotient(bool negative, Uint128 numerator, uint64_t denominator, int exponent) {
-    Extended result{negative, 0, 0};
-    if (numerator == 0) return result;
+    if (numerator == 0) return Extended{negative, 0, 0};
+    Uint128 significand = 0;
+    int scale = exponent;
     if (denominator == 1) {
         // Only a normalisation: shift, and round what falls off the end.
         const int bits = BitLength(numerator);
         if (bits <= 64) {
-            result.significand = static_cast<uint64_t>(numerator) << (64 - bits);
-            result.exponent = exponent - (64 - bits);
-            return result;
+            return Extended{negative, static_cast<uint64_t>(numerator) << (64 - bits), exponent - (64 - bits)};
         }
-        const int drop = bits - 64;
-        Uint128 kept = numerator >> drop;
-        const Uint128 rest = numerator & ((Uint128{1} << drop) - 1);
-        const Uint128 half = Uint128{1} << (drop - 1);
-        if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
-        int scale = exponent + drop;
-        if (kept >> 64 != 0) {
-            kept >>= 1;
-            ++scale;
+        significand = ShiftRightRounded(numerator, bits - 64);
+        scale += bits - 64;
+    } else {
+        // Scale by 2^shift so that the integer quotient has exactly 64 bits: the
+        // first guess gives 63 or 64 of them. Where the shift is negative the
+        // divisor is scaled up instead, so that no bit of the numerator is dropped.
+        int shift = 63 - (BitLength(numerator) - BitLength(denominator));
+        Uint128 remainder = 0, divisor = 0;
+        for (;; ++shift) {
+            const Uint128 dividend = shift >= 0 ? numerator << shift : numerator;
+            divisor = shift >= 0 ? Uint128{denominator} : Uint128{denominator} << -shift;
+            significand = dividend / divisor;
+            remainder = dividend - significand * divisor;  // cheaper than a second division
+            if (significand >> 63 != 0) break;
         }
-        result.significand = static_cast<uint64_t>(kept);
-        result.exponent = scale;
-        return result;
+        const Uint128 twice = remainder << 1;
+        if (twice > divisor || (twice == divisor && (significand & 1) != 0)) ++significand;
+        scale -= shift;
     }
-    // Scale by 2^shift so that the integer quotient has exactly 64 bits: the
-    // first guess gives 63 or 64 of them. Where the shift is negative the divisor
-    // is scaled up instead, so that no bit of the numerator is dropped.
-    int shift = 63 - (BitLength(numerator) - BitLength(denominator));
-    Uint128 quotient = 0, remainder = 0, divisor = 0;
-    for (;; ++shift) {
-        const Uint128 dividend = shift >= 0 ? numerator << shift : numerator;
-        divisor = shift >= 0 ? Uint128{denominator} : Uint128{denominator} << -shift;
-        quotient = dividend / divisor;
-        remainder = dividend - quotient * divisor;  // cheaper than a second division
-        if (quotient >> 63 != 0) break;
-    }
-    const Uint128 twice = remainder << 1;
-    if (twice > divisor || (twice == divisor && (quotient & 1) != 0)) ++quotient;
-    int scale = exponent - shift;
-    if (quotient >> 64 != 0) {  // rounded up to 2^64
-        quotient >>= 1;
+    if (significand >> 64 != 0) {  // rounded up to 2^64
+        significand >>= 1;
         ++scale;
     }
-    result.significand = static_cast<uint64_t>(quotient);
-    result.exponent = scale;
-    return result;
+    return Extended{negative, static_cast<uint64_t>(significand), scale};
 }
 
 /// The exact integer significand and exponent of a finite double: value = m × 2^e.
@@ -99,16 +97,12 @@ inline void Split(double value, bool& negative, uint64_t& significand, int& expo
 
 /// a ÷ b for integers, as one extended step. b must not be 0.
 inline Extended Divide(int64_t a, int64_t b) {
-    const bool negative = (a < 0) != (b < 0);
-    const auto magnitude = [](int64_t v) { return v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : uint64_t(v); };
-    return exact::Quotient(negative, magnitude(a), magnitude(b), 0);
+    return exact::Quotient((a < 0) != (b < 0), exact::Magnitude(a), exact::Magnitude(b), 0);
 }
 
 /// x ÷ b for an extended x and a non-zero integer b, as one extended step.
 inline Extended Divide(const Extended& x, int64_t b) {
-    const bool negative = x.negative != (b < 0);
-    const uint64_t divisor = b < 0 ? uint64_t{0} - static_cast<uint64_t>(b) : static_cast<uint64_t>(b);
-    return exact::Quotient(negative, x.significand, divisor, x.exponent);
+    return exact::Quotient(x.negative != (b < 0), x.significand, exact::Magnitude(b), x.exponent);
 }
 
 /// x × k for an extended x and a small non-negative integer k, as one extended step.
@@ -151,11 +145,8 @@ inline Extended Subtract(double a, double b) {
 /// The figures of the calculation lie far inside the normal range of double.
 inline double ToDouble(const Extended& x) {
     constexpr int kDropped = 64 - 53;
-    uint64_t kept = x.significand >> kDropped;
-    const uint64_t dropped = x.significand & ((uint64_t{1} << kDropped) - 1);
-    constexpr uint64_t kHalf = uint64_t{1} << (kDropped - 1);
+    uint64_t kept = exact::ShiftRightRounded(x.significand, kDropped);
     int exponent = x.exponent + kDropped;
-    if (dropped > kHalf || (dropped == kHalf && (kept & 1) != 0)) ++kept;
     if (kept >> 53 != 0) {
         kept >>= 1;
         ++exponent;
@@ -171,12 +162,7 @@ inline int64_t RoundHalfEven(const Extended& x) {
     if (x.exponent >= 0) {
         whole = static_cast<int64_t>(x.significand << x.exponent);
     } else if (x.exponent > -64) {
-        const int drop = -x.exponent;
-        const uint64_t below = x.significand >> drop;
-        const uint64_t fraction = x.significand & ((uint64_t{1} << drop) - 1);
-        const uint64_t half = uint64_t{1} << (drop - 1);
-        whole = static_cast<int64_t>(below);
-        if (fraction > half || (fraction == half && (below & 1) != 0)) ++whole;
+        whole = static_cast<int64_t>(exact::ShiftRightRounded(x.significand, -x.exponent));
     } else if (x.exponent == -64) {
         // Below 1: only more than one half rounds up.
         whole = x.significand > (uint64_t{1} << 63) ? 1 : 0;
