@@ -3,11 +3,11 @@
 // on the distinguishing cases and on a seeded sweep of window inputs.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string_view>
 
 #include "calc/report.h"
 #include "x87_reference.h"
@@ -17,36 +17,7 @@ namespace {
 using calc::TBaudInputs;
 using calc::TBaudResult;
 
-constexpr std::array<int32_t, 11> kBauds{600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200};
-
 #ifdef VANTOREL_X87_REFERENCE
-
-// Empty when both paths agree to the bit; otherwise what differs.
-std::string Differences(const TBaudInputs& inputs) {
-    const TBaudResult exact = calc::CalculateBaud(inputs);
-    const TBaudResult x87 = x87::CalculateBaud(inputs);
-    std::string differences;
-    const auto field = [&](const char* name, double a, double b) {
-        if (std::bit_cast<uint64_t>(a) != std::bit_cast<uint64_t>(b) && !(a != a && b != b)) {
-            differences += std::string(name) + " " + std::to_string(a) + " vs " + std::to_string(b) + "; ";
-        }
-    };
-    field("RequestedBaud", exact.RequestedBaud, x87.RequestedBaud);
-    field("Divisor", exact.Divisor, x87.Divisor);
-    field("RawValue", exact.RawValue, x87.RawValue);
-    if (exact.InRange != x87.InRange) differences += "InRange; ";
-    field("Value", exact.Value, x87.Value);
-    field("GeneratedBaud", exact.GeneratedBaud, x87.GeneratedBaud);
-    field("ErrorPercent", exact.ErrorPercent, x87.ErrorPercent);
-    if (exact.InRange && x87.InRange) {
-        for (double figure : {x87.RequestedBaud, x87.GeneratedBaud, x87.ErrorPercent, x87.Value}) {
-            if (calc::FixedPointUnits(figure) != x87::FixedPointUnits(figure)) {
-                differences += "printed " + std::to_string(figure) + "; ";
-            }
-        }
-    }
-    return differences;
-}
 
 TEST(ExactArithmetic, MatchesX87OnTheDistinguishingCases) {
     const int32_t lowest = std::numeric_limits<int32_t>::min();
@@ -63,8 +34,8 @@ TEST(ExactArithmetic, MatchesX87OnTheDistinguishingCases) {
         {lowest, lowest / 64, 0},   {lowest, -33554432, 0},
     };
     for (const TBaudInputs& inputs : cases) {
-        EXPECT_EQ(Differences(inputs), "") << inputs.CrystalHz << " Hz, " << inputs.RequestedBaud << " baud, BRGH "
-                                           << inputs.Brgh;
+        EXPECT_EQ(x87::FirstDifference(inputs), "")
+            << inputs.CrystalHz << " Hz, " << inputs.RequestedBaud << " baud, BRGH " << inputs.Brgh;
         const TBaudResult x87 = x87::CalculateBaud(inputs);
         EXPECT_EQ(calc::BuildReportLines(calc::CalculateBaud(inputs)), calc::BuildReportLines(x87));
     }
@@ -77,7 +48,7 @@ TEST(ExactArithmetic, MatchesX87OnASeededSweepOfWindowInputs) {
     int differing = 0, inRange = 0;
     for (int i = 0; i < kInputs; ++i) {
         const uint64_t bits = random();
-        const int32_t baud = kBauds[bits % kBauds.size()];
+        const int32_t baud = kWindowBauds[bits % kWindowBauds.size()];
         const int32_t brgh = static_cast<int32_t>((bits >> 8) & 1);
         const int64_t q = int64_t{baud} * (brgh == 0 ? 64 : 16);
         // Three in four inside the generator's range, the rest anywhere the field reaches.
@@ -85,7 +56,7 @@ TEST(ExactArithmetic, MatchesX87OnASeededSweepOfWindowInputs) {
         const int64_t crystal = (bits >> 16) % 4 != 0 ? std::min<int64_t>(999999999, q + int64_t(pick % (255 * q + 1)))
                                                        : int64_t(pick % 1000000000);
         const TBaudInputs inputs{static_cast<int32_t>(crystal), baud, brgh};
-        const std::string differences = Differences(inputs);
+        const std::string_view differences = x87::FirstDifference(inputs);
         inRange += calc::CalculateBaud(inputs).InRange ? 1 : 0;
         if (!differences.empty() && ++differing <= 10) {
             ADD_FAILURE() << crystal << " Hz, " << baud << " baud, BRGH " << brgh << ": " << differences;
