@@ -95,12 +95,12 @@ void TEditMask::SelectRunAt(std::size_t position) {
     caret_ = end;
 }
 
-bool TEditMask::Commit(const Snapshot& before, bool accepted) {
-    if (accepted && before.content != content_) {
+bool TEditMask::Commit(const Snapshot& before) {
+    if (before.content != content_) {
         undo_ = before;
         hasUndo_ = true;
     }
-    return accepted;
+    return true;
 }
 
 bool TEditMask::Undo() {
@@ -129,31 +129,31 @@ bool TEditMask::Type(char c) {
     }
     content_[caret_] = c;
     caret_ = anchor_ = caret_ + 1;
-    return Commit(before, true);
+    return Commit(before);
 }
 
 bool TEditMask::Backspace() {
     const Snapshot before = Save();
     if (HasSelection()) {
         BlankSelection();
-        return Commit(before, true);
+        return Commit(before);
     }
     if (caret_ == 0) return false;
     --caret_;
     anchor_ = caret_;
     content_[caret_] = blank_;
-    return Commit(before, true);
+    return Commit(before);
 }
 
 bool TEditMask::Delete() {
     const Snapshot before = Save();
     if (HasSelection()) {
         BlankSelection();
-        return Commit(before, true);
+        return Commit(before);
     }
     if (caret_ >= content_.size()) return false;
     content_[caret_] = blank_;
-    return Commit(before, true);
+    return Commit(before);
 }
 
 bool TEditMask::Paste(const std::string& pasted) {
@@ -174,7 +174,7 @@ bool TEditMask::Paste(const std::string& pasted) {
     }
     content_.replace(start, text.size(), text);
     caret_ = anchor_ = start + text.size();
-    return Commit(before, true);
+    return Commit(before);
 }
 
 void TEditMask::Focused() { focusContent_ = content_; }
@@ -183,7 +183,7 @@ bool TEditMask::Restore() {
     const Snapshot before = Save();
     content_ = focusContent_;
     anchor_ = caret_ = caret_ > content_.size() ? content_.size() : caret_;
-    return Commit(before, true);
+    return Commit(before);
 }
 
 }  // namespace forms

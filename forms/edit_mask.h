@@ -68,8 +68,9 @@ private:
         std::size_t anchor = 0;
     };
     Snapshot Save() const { return {content_, caret_, anchor_}; }
-    /// Keeps before as the undo step when the content changed since it was saved.
-    bool Commit(const Snapshot& before, bool accepted);
+    /// An accepted edit: keeps before as the undo step when the content changed
+    /// since it was saved. Returns true, what an accepted edit returns.
+    bool Commit(const Snapshot& before);
     void BlankSelection();
 
     std::string content_;
