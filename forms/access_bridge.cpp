@@ -410,8 +410,9 @@ void SetTextContents(AtkEditableText* text, const gchar* contents) {
             if (*contents == '\0') field->Mask().Delete();
             else if (!field->Mask().Paste(contents)) fl_beep();
             field->Changed();
-        } else if (Fl_Text_Editor* editor = EditorOf(*node)) {
-            editor->buffer()->text(contents);
+        } else if (node->kind == Kind::Memo) {
+            auto* memo = static_cast<TMemo*>(node->control);
+            if (!memo->ReplaceText(0, memo->Text().size(), contents)) fl_beep();
         }
     });
 }
@@ -427,9 +428,10 @@ void InsertText(AtkEditableText* text, const gchar* string, gint length, gint* p
             if (field->Mask().Paste(inserted)) *position = static_cast<gint>(field->Mask().Caret());
             else fl_beep();
             field->Changed();
-        } else if (Fl_Text_Editor* editor = EditorOf(*node)) {
-            editor->buffer()->insert(static_cast<int>(ByteAt(TextOf(*node), *position)), inserted.c_str());
-            *position += CharCount(inserted);
+        } else if (node->kind == Kind::Memo) {
+            const std::size_t at = ByteAt(TextOf(*node), *position);
+            if (static_cast<TMemo*>(node->control)->ReplaceText(at, at, inserted)) *position += CharCount(inserted);
+            else fl_beep();
         }
     });
 }
@@ -444,9 +446,9 @@ void DeleteText(AtkEditableText* text, gint start, gint end) {
             field->Mask().MoveCaret(static_cast<std::size_t>(std::max(0, end)), true);
             field->Mask().Delete();
             field->Changed();
-        } else if (Fl_Text_Editor* editor = EditorOf(*node)) {
+        } else if (node->kind == Kind::Memo) {
             const std::string whole = TextOf(*node);
-            editor->buffer()->remove(static_cast<int>(ByteAt(whole, start)), static_cast<int>(ByteAt(whole, end)));
+            static_cast<TMemo*>(node->control)->ReplaceText(ByteAt(whole, start), ByteAt(whole, end), "");
         }
     });
 }
@@ -808,11 +810,18 @@ void WaitForEvents() {
     DispatchGlib();
 }
 
+// The node of a control while the bridge runs; none otherwise.
+Node* NodeFor(const TControl& control) {
+    Bridge& bridge = State();
+    if (!bridge.active) return nullptr;
+    const auto found = bridge.nodes.find(&control);
+    return found == bridge.nodes.end() ? nullptr : found->second;
+}
+
 void FocusChanged(TControl& control) {
     Bridge& bridge = State();
     if (!bridge.active) return;
-    const auto found = bridge.nodes.find(&control);
-    Node* node = found == bridge.nodes.end() ? nullptr : found->second;
+    Node* node = NodeFor(control);
     if (node == bridge.focused) return;
     if (bridge.focused != nullptr) atk_object_notify_state_change(bridge.focused->atk, ATK_STATE_FOCUSED, FALSE);
     bridge.focused = node;
@@ -825,11 +834,8 @@ void FocusChanged(TControl& control) {
 }
 
 void SelectionChanged(TListBox& list) {
-    Bridge& bridge = State();
-    if (!bridge.active) return;
-    const auto found = bridge.nodes.find(&list);
-    if (found == bridge.nodes.end()) return;
-    Node* node = found->second;
+    Node* node = NodeFor(list);
+    if (node == nullptr) return;
     for (const auto& item : node->children) {
         atk_object_notify_state_change(item->atk, ATK_STATE_SELECTED, item->item == list.ItemIndex());
     }
@@ -841,11 +847,9 @@ void SelectionChanged(TListBox& list) {
 }
 
 void FieldChanged(TMaskEdit& field) {
-    Bridge& bridge = State();
-    if (!bridge.active) return;
-    const auto found = bridge.nodes.find(&field);
-    if (found == bridge.nodes.end()) return;
-    Node& node = *found->second;
+    Node* found = NodeFor(field);
+    if (found == nullptr) return;
+    Node& node = *found;
     const std::string now = TextOf(node);
     if (now != node.lastText) {
         // The positions keep their places: announce the span that differs.
@@ -864,11 +868,9 @@ void FieldChanged(TMaskEdit& field) {
 }
 
 void MemoChanged(TMemo& memo, int position, int inserted, const std::string& deleted) {
-    Bridge& bridge = State();
-    if (!bridge.active) return;
-    const auto found = bridge.nodes.find(&memo);
-    if (found == bridge.nodes.end()) return;
-    Node& node = *found->second;
+    Node* found = NodeFor(memo);
+    if (found == nullptr) return;
+    Node& node = *found;
     const std::string text = TextOf(node);
     const int at = CharAt(text, position);
     const std::size_t from = static_cast<std::size_t>(std::clamp(position, 0, static_cast<int>(text.size())));
@@ -883,8 +885,7 @@ void AlertShown(const std::string& caption, const std::string& text, std::functi
     Node* alert = AddNode(root, Kind::Alert, ATK_ROLE_ALERT, caption, kComponent | kWindow);
     atk_object_set_description(alert->atk, text.c_str());
     alert->text = text;
-    Node* message = AddNode(alert, Kind::AlertText, ATK_ROLE_LABEL, text, kComponent);
-    static_cast<void>(message);
+    AddNode(alert, Kind::AlertText, ATK_ROLE_LABEL, text, kComponent);
     Node* ok = AddNode(alert, Kind::AlertButton, ATK_ROLE_PUSH_BUTTON, "OK", kComponent | kAction);
     bridge.alert = alert;
     bridge.closeAlert = std::move(close);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -63,11 +64,19 @@ void Start(TApplication& application) {
     // The bridge finds a session bus through the environment only: with none
     // named, libdbus must not launch one.
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    void* handle = dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return;  // installed without it: the program works as without a bus
+    // A module that cannot be loaded is a broken installation: the program works
+    // as without a bus, and says why screen readers will not find it.
+    const std::string path = ModulePath();
+    void* handle = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     using Entry = const TModule* (*)();
-    const auto entry = reinterpret_cast<Entry>(dlsym(handle, "vantorel_access_module"));
-    const TModule* loaded = entry != nullptr ? entry() : nullptr;
+    const auto entry = handle != nullptr ? reinterpret_cast<Entry>(dlsym(handle, "vantorel_access_module")) : nullptr;
+    if (entry == nullptr) {
+        const char* why = dlerror();
+        std::fprintf(stderr, "%s: no accessibility for screen readers: %s\n", application.Title.c_str(),
+                     why != nullptr ? why : "cannot find the program's own path");
+        return;
+    }
+    const TModule* loaded = entry();
     if (loaded != nullptr && loaded->start(application)) module = loaded;
 }
 

@@ -501,12 +501,6 @@ private:
                 return 1;
             case FL_KEYBOARD:
                 return Key();
-            case FL_PASTE: {
-                const std::string text(Fl::event_text(), static_cast<std::size_t>(Fl::event_length()));
-                if (!mask.Paste(text)) Refuse();
-                Changed();
-                return 1;
-            }
             case FL_PUSH: {
                 if (Fl::focus() != this) take_focus();
                 const std::size_t at = PositionAt(Fl::event_x());
@@ -674,6 +668,16 @@ public:
         ProgramChange([&] { textBuffer.append(text.c_str()); });
     }
     void ProgramSet(const std::string& text) { ProgramChange([&] { textBuffer.text(text.c_str()); }); }
+    /// Replaces the bytes from..to with text as the user's edit would (one that
+    /// can be undone); refused, changing nothing, where a paste would be.
+    bool Replace(std::size_t from, std::size_t to, const std::string& text) {
+        const auto size = static_cast<std::size_t>(textBuffer.length());
+        from = std::min(from, size);
+        to = std::clamp(to, from, size);
+        if (!Takes(text, to - from)) return false;
+        textBuffer.replace(static_cast<int>(from), static_cast<int>(to), text.c_str());
+        return true;
+    }
 
     // A memo with a vertical scroll bar always shows it, as desktop memos do.
     void resize(int X, int Y, int W, int H) override {
@@ -727,7 +731,8 @@ public:
                 const int typed = key == FL_Enter || key == FL_KP_Enter ? 1
                                   : (first >= ' ' && first != 0x7f)        ? Fl::event_length()
                                                                            : 0;
-                if (typed > 0 && !(state & (FL_CTRL | FL_ALT | FL_META)) && !Fits(typed)) {
+                if (typed > 0 && !(state & (FL_CTRL | FL_ALT | FL_META)) &&
+                    !Fits(SelectedBytes(), static_cast<std::size_t>(typed))) {
                     fl_beep(FL_BEEP_ERROR);
                     return 1;
                 }
@@ -780,18 +785,28 @@ private:
         Run(PopUpEditMenu({undoable_, textBuffer.selected() != 0, textBuffer.length() > 0}, menuX, menuY));
     }
 
-    // Whether adding bytes, over the selection they replace, stays within the limit.
-    bool Fits(std::size_t adding) {
-        int start = 0, end = 0;
-        const std::size_t replaced = textBuffer.selection_position(&start, &end) ? std::size_t(end - start) : 0;
+    // Whether adding bytes in place of replaced ones stays within the limit.
+    bool Fits(std::size_t replaced, std::size_t adding) const {
         return static_cast<std::size_t>(textBuffer.length()) - replaced + adding <= Limit();
     }
 
-    // A paste goes in whole or not at all: one that fails, holds a NUL (which
-    // the buffer cannot carry) or would pass the limit changes nothing.
+    // What typing and pastes replace.
+    std::size_t SelectedBytes() {
+        int start = 0, end = 0;
+        return textBuffer.selection_position(&start, &end) ? static_cast<std::size_t>(end - start) : 0;
+    }
+
+    // Whether text can go in whole in place of replaced bytes: within the limit,
+    // and without a NUL, which the buffer cannot carry.
+    bool Takes(const std::string& text, std::size_t replaced) const {
+        return text.find('\0') == std::string::npos && Fits(replaced, text.size());
+    }
+
+    // A paste goes in whole or not at all: one that fails or that the memo
+    // cannot take changes nothing.
     void PasteFrom(bool clipboard) {
         const std::optional<std::string> text = native::ReceiveSelection(clipboard);
-        if (!text || text->find('\0') != std::string::npos || !Fits(text->size())) {
+        if (!text || !Takes(*text, SelectedBytes())) {
             fl_beep(FL_BEEP_ERROR);
             return;
         }
@@ -1009,6 +1024,12 @@ public:
         text_.clear();
         if (auto* widget = WidgetOf<MemoWidget>(memo_)) widget->ProgramSet("");
     }
+    bool Replace(std::size_t from, std::size_t to, const std::string& text) {
+        if (auto* widget = WidgetOf<MemoWidget>(memo_)) return widget->Replace(from, to, text);
+        from = std::min(from, text_.size());
+        text_.replace(from, std::clamp(to, from, text_.size()) - from, text);
+        return true;
+    }
     // Hands the text to a new widget.
     void MoveInto(MemoWidget& widget) {
         widget.ProgramSet(text_);
@@ -1021,7 +1042,6 @@ public:
     }
 
 private:
-
     TMemo& memo_;
     std::string text_;
 };
@@ -1030,6 +1050,9 @@ TMemo::TMemo(TComponent* owner) : TControl(owner), lines_(std::make_unique<Lines
 TMemo::~TMemo() = default;
 TStrings& TMemo::Lines() { return *lines_; }
 std::string TMemo::Text() const { return lines_->Whole(); }
+bool TMemo::ReplaceText(std::size_t from, std::size_t to, const std::string& text) {
+    return lines_->Replace(from, to, text);
+}
 const TStrings& TMemo::Lines() const { return *lines_; }
 
 void TMemo::CreateNative() {

@@ -208,6 +208,9 @@ public:
     const TStrings& Lines() const;
     /// The whole text as it stands, line breaks included.
     std::string Text() const;
+    /// Replaces the text between two byte positions as the user's edit would:
+    /// false, changing nothing, when the memo cannot take it whole (its limit).
+    bool ReplaceText(std::size_t from, std::size_t to, const std::string& text);
     TScrollStyle ScrollBars = TScrollStyle::ssNone;
     void CreateNative() override;
 

@@ -3,6 +3,8 @@ accessibility bus of a private D-Bus session (run under dbus-run-session), read
 and driven through AT-SPI with pyatspi, as Orca does."""
 
 import os
+import shutil
+import tempfile
 import time
 import unittest
 
@@ -86,6 +88,25 @@ class AccessibilityTest(SessionTestCase):
         button.queryAction().doAction(0)
         self.x.wait_no_window("^Vantorel$")
         wait_for(lambda: not any(child.getRoleName() == "alert" for child in self.accessible), "the alert to go")
+
+    def test_text_put_in_the_results_through_the_bus_keeps_their_limit(self):
+        results = self.control("text", "Results")
+        results.queryEditableText().insertText(0, "abc", 3)
+        self.assertEqual(results.queryText().getText(0, -1), "abc")
+        too_much = "x" * (1 << 20)  # with what is there, past the 1 MiB the area holds
+        results.queryEditableText().insertText(3, too_much, len(too_much))
+        self.assertEqual(results.queryText().getText(0, -1), "abc")  # refused whole
+        self.assertTrue(self.app.alive())
+
+
+class BrokenInstallationTest(SessionTestCase):
+    def test_without_its_module_the_program_runs_and_says_why(self):
+        with tempfile.TemporaryDirectory() as folder:
+            alone = shutil.copy(EXE, folder)  # nothing beside it: no ../lib/vantorel/
+            app = Program(self.x, [alone], TITLE, {"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
+            app.process.kill()
+            _, errors = app.process.communicate(timeout=10)
+        self.assertRegex(errors.decode(), r"^Vantorel: no accessibility for screen readers: .+\n$")
 
 
 if __name__ == "__main__":
