@@ -9,42 +9,39 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
-std::string WindowTypes(Display* display, Window window) {
+// The values of a property of 32-bit items, as Xlib hands them over: longs.
+std::vector<long> Property(Display* display, Window window, const char* name, Atom type, long length) {
     Atom actual = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    std::string types;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0, 16, False,
-                           XA_ATOM, &actual, &format, &count, &after, &data) == Success && data != nullptr) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i) {
-            char* name = XGetAtomName(display, atoms[i]);
-            types += (types.empty() ? "" : ",") + std::string(name ? name : "?");
-            if (name) XFree(name);
-        }
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, length, False, type, &actual,
+                           &format, &count, &after, &data) == Success && data != nullptr) {
+        const auto* items = reinterpret_cast<const long*>(data);
+        values.assign(items, items + count);
         XFree(data);
+    }
+    return values;
+}
+
+std::string WindowTypes(Display* display, Window window) {
+    std::string types;
+    for (long atom : Property(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM, 16)) {
+        char* name = XGetAtomName(display, static_cast<Atom>(atom));
+        types += (types.empty() ? "" : ",") + std::string(name ? name : "?");
+        if (name) XFree(name);
     }
     return types.empty() ? "none" : types;
 }
 
 std::string MotifHints(Display* display, Window window) {
-    const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string hints = "none";
-    if (XGetWindowProperty(display, window, motif, 0, 5, False, AnyPropertyType, &actual, &format, &count, &after,
-                           &data) == Success && data != nullptr) {
-        const auto* values = reinterpret_cast<const long*>(data);
-        if (count >= 3) hints = std::to_string(values[1]) + "," + std::to_string(values[2]);
-        XFree(data);
-    }
-    return hints;
+    const std::vector<long> values = Property(display, window, "_MOTIF_WM_HINTS", AnyPropertyType, 5);
+    return values.size() >= 3 ? std::to_string(values[1]) + "," + std::to_string(values[2]) : "none";
 }
 
 std::string SizeHints(Display* display, Window window) {
@@ -57,21 +54,13 @@ std::string SizeHints(Display* display, Window window) {
 }
 
 std::string IconSizes(Display* display, Window window) {
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
+    const std::vector<long> values = Property(display, window, "_NET_WM_ICON", XA_CARDINAL, 1L << 20);
     std::string sizes;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1L << 20, False,
-                           XA_CARDINAL, &actual, &format, &count, &after, &data) == Success && data != nullptr) {
-        const auto* values = reinterpret_cast<const long*>(data);
-        for (unsigned long i = 0; i + 1 < count;) {
-            const long w = values[i], h = values[i + 1];
-            if (w <= 0 || h <= 0) break;
-            sizes += (sizes.empty() ? "" : ",") + std::to_string(w) + "x" + std::to_string(h);
-            i += 2 + static_cast<unsigned long>(w * h);
-        }
-        XFree(data);
+    for (std::size_t i = 0; i + 1 < values.size();) {
+        const long w = values[i], h = values[i + 1];
+        if (w <= 0 || h <= 0) break;
+        sizes += (sizes.empty() ? "" : ",") + std::to_string(w) + "x" + std::to_string(h);
+        i += 2 + static_cast<std::size_t>(w * h);
     }
     return sizes.empty() ? "none" : sizes;
 }
