@@ -5,13 +5,14 @@ the window, the icon and the window hints as a window manager sees them."""
 
 import os
 import subprocess
+import tempfile
 import time
 import unittest
 
 from xsession import Program, SessionTestCase, wait_for
 
 from test_main_window import (BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, RESULTS, SCREENSHOTS, START_LINES,
-                              TITLE)
+                              TITLE, MainWindowDriver)
 
 MAP_PROBE = os.environ.get("X_MAP_PROBE", "x_map_probe")
 FIELD_START = (CRYSTAL[0] - 45, CRYSTAL[1])  # before the first position
@@ -32,27 +33,7 @@ def runs(flags):
     return sum(1 for i, flag in enumerate(flags) if flag and (i == 0 or not flags[i - 1]))
 
 
-class DesktopHabitsTest(SessionTestCase):
-    def setUp(self):
-        self.app = Program(self.x, [EXE], TITLE)
-
-    def tearDown(self):
-        self.app.stop()
-
-    def click(self, point, button=1):
-        self.x.click(self.app.window, *point, button=button)
-
-    def crystal_content(self):
-        self.click(FIELD_START)
-        return self.x.copy_with("ctrl+a", "ctrl+c")
-
-    def results(self):
-        text = self.x.read_text_area(self.app.window, RESULTS)
-        return text[:-1].split("\n") if text else []
-
-    def wait_results(self, expected):
-        return wait_for(lambda: self.results() == expected, f"the results {expected}")
-
+class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
     def drag(self, start, end):
         self.x.xdotool("mousemove", "--window", self.app.window, *start)
         self.x.xdotool("mousedown", 1)
@@ -248,17 +229,20 @@ class WindowManagerTest(unittest.TestCase):
         width, height = box["size"].split("-")[0].split("x")
         self.assertEqual(box["size"], f"{width}x{height}-{width}x{height}")
 
-
     def test_openbox_offers_neither_maximise_nor_resize(self):
         # Openbox keeps minimise for every dialog on purpose (it lets no hint
         # remove that function), so the fixed size and the refused maximise are
         # what this real window manager makes of the hints.
         from xsession import XSession
         session = XSession()
-        manager = session.run(["openbox", "--sm-disable"])
+        scratch = tempfile.TemporaryDirectory()
+        ready = os.path.join(scratch.name, "ready")
+        # Openbox names itself on the root window before its start-up is done, and
+        # a window that asks to be mapped in between is never mapped; what it runs
+        # with --startup runs once it manages the screen.
+        manager = session.run(["openbox", "--sm-disable", "--startup", f"touch {ready}"])
         try:
-            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK" in session.command("xprop", "-root", check=False),
-                     "openbox to manage the screen")
+            wait_for(lambda: os.path.exists(ready), "openbox to manage the screen")
             app = Program(session, [EXE], TITLE)
             try:
                 session.click(app.window, *FIELD_START)
@@ -281,6 +265,7 @@ class WindowManagerTest(unittest.TestCase):
             manager.stdout.close()
             manager.stderr.close()
             session.close()
+            scratch.cleanup()
 
 
 class NoDisplayTest(unittest.TestCase):

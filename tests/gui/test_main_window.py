@@ -22,7 +22,9 @@ START_LINES = ["Required  Baud = 600", "Generated Baud = 600.9615", "Error = 0.1
 FAILURE_LINES = [" Error Genreating the baud rate"]
 
 
-class MainWindowTest(SessionTestCase):
+class MainWindowDriver:
+    """What a user does with the window, for the test cases that start it."""
+
     def setUp(self):
         self.app = self.start()
 
@@ -32,10 +34,8 @@ class MainWindowTest(SessionTestCase):
     def start(self, extra_env=None):
         return Program(self.x, [EXE], TITLE, extra_env)
 
-    # ----- what a user does
-
-    def click(self, point):
-        self.x.click(self.app.window, *point)
+    def click(self, point, button=1):
+        self.x.click(self.app.window, *point, button=button)
 
     def calculate(self):
         self.click(CALCULATE)
@@ -68,8 +68,8 @@ class MainWindowTest(SessionTestCase):
         self.x.key(key)
         self.x.wait_no_window("^Vantorel$")
 
-    # ----- the tests
 
+class MainWindowTest(MainWindowDriver, SessionTestCase):
     def test_window_title_place_size_and_fixed_size_hints(self):
         geometry = self.x.geometry(self.app.window)
         self.assertEqual((geometry["width"], geometry["height"]), (577, 177))
