@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -194,46 +195,33 @@ AtkStateSet* RefStateSet(AtkObject* object) {
     const bool showing = node->kind == Kind::Application || node->kind == Kind::Alert ||
                          node->kind == Kind::AlertText || node->kind == Kind::AlertButton ||
                          (node->form != nullptr && node->form->Showing());
-    for (AtkStateType state : {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE}) atk_state_set_add_state(states, state);
-    if (showing) {
-        atk_state_set_add_state(states, ATK_STATE_VISIBLE);
-        atk_state_set_add_state(states, ATK_STATE_SHOWING);
-    }
+    const auto add = [states](std::initializer_list<AtkStateType> added) {
+        for (AtkStateType state : added) atk_state_set_add_state(states, state);
+    };
+    add({ATK_STATE_ENABLED, ATK_STATE_SENSITIVE});
+    if (showing) add({ATK_STATE_VISIBLE, ATK_STATE_SHOWING});
     switch (node->kind) {
         case Kind::Frame:
-            if (State().alert == nullptr && Fl::focus() != nullptr) atk_state_set_add_state(states, ATK_STATE_ACTIVE);
+            if (State().alert == nullptr && Fl::focus() != nullptr) add({ATK_STATE_ACTIVE});
             break;
-        case Kind::Field:
-            atk_state_set_add_state(states, ATK_STATE_EDITABLE);
-            atk_state_set_add_state(states, ATK_STATE_SINGLE_LINE);
-            break;
-        case Kind::Memo:
-            atk_state_set_add_state(states, ATK_STATE_EDITABLE);
-            atk_state_set_add_state(states, ATK_STATE_MULTI_LINE);
-            break;
+        case Kind::Field: add({ATK_STATE_EDITABLE, ATK_STATE_SINGLE_LINE}); break;
+        case Kind::Memo: add({ATK_STATE_EDITABLE, ATK_STATE_MULTI_LINE}); break;
         case Kind::Item: {
-            atk_state_set_add_state(states, ATK_STATE_SELECTABLE);
+            add({ATK_STATE_SELECTABLE});
             const auto* list = static_cast<TListBox*>(node->control);
             if (list->ItemIndex() == node->item) {
-                atk_state_set_add_state(states, ATK_STATE_SELECTED);
-                if (list->Focused()) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+                add({ATK_STATE_SELECTED});
+                if (list->Focused()) add({ATK_STATE_FOCUSED});
             }
             break;
         }
-        case Kind::Alert:
-            atk_state_set_add_state(states, ATK_STATE_MODAL);
-            atk_state_set_add_state(states, ATK_STATE_ACTIVE);
-            break;
-        case Kind::AlertButton:
-            atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
-            atk_state_set_add_state(states, ATK_STATE_FOCUSED);
-            break;
-        default:
-            break;
+        case Kind::Alert: add({ATK_STATE_MODAL, ATK_STATE_ACTIVE}); break;
+        case Kind::AlertButton: add({ATK_STATE_FOCUSABLE, ATK_STATE_FOCUSED}); break;
+        default: break;
     }
     if (node->control != nullptr && node->control->CanFocus()) {
-        atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
-        if (node->control->Focused() && State().alert == nullptr) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+        add({ATK_STATE_FOCUSABLE});
+        if (node->control->Focused() && State().alert == nullptr) add({ATK_STATE_FOCUSED});
     }
     return states;
 }
