@@ -1,12 +1,14 @@
 // Speed of the calculation: the whole Calculate action without a window, the
 // number-to-text rule beside snprintf("%.4f") on the same numbers as a baseline,
-// and the exact integer arithmetic beside the x87 long-double reference.
+// and the exact integer arithmetic beside its former unsigned __int128 form and
+// the x87 long-double reference.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
 #include <string>
 
+#include "bench/int128_arithmetic.h"
 #include "calc/report.h"
 #include "tests/x87_reference.h"
 
@@ -69,6 +71,11 @@ void Arithmetic(benchmark::State& state, Calculate calculate, Units units) {
 
 void BM_ArithmeticExact(benchmark::State& state) { Arithmetic(state, calc::CalculateBaud, calc::FixedPointUnits); }
 BENCHMARK(BM_ArithmeticExact);
+
+#ifdef VANTOREL_INT128_BASELINE
+void BM_ArithmeticInt128(benchmark::State& state) { Arithmetic(state, int128::CalculateBaud, int128::FixedPointUnits); }
+BENCHMARK(BM_ArithmeticInt128);
+#endif
 
 #ifdef VANTOREL_X87_REFERENCE
 void BM_ArithmeticX87(benchmark::State& state) { Arithmetic(state, x87::CalculateBaud, x87::FixedPointUnits); }

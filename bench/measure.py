@@ -81,6 +81,7 @@ def main():
         "fixed_point_ns": calc["BM_FixedPointText"],
         "snprintf_ns": calc["BM_SnprintfBaseline"],
         "arithmetic_exact_ns": calc["BM_ArithmeticExact"],
+        "arithmetic_int128_ns": calc.get("BM_ArithmeticInt128", float("nan")),
         "arithmetic_x87_ns": calc.get("BM_ArithmeticX87", float("nan")),
         "startup_ms": start["vantorel"][0],
         "bare_startup_ms": start["bare"][0],
@@ -92,6 +93,7 @@ def main():
     figures["startup_ratio"] = figures["startup_ms"] / figures["bare_startup_ms"]
     figures["memory_ratio"] = figures["rss_kb"] / figures["bare_rss_kb"]
     figures["fixed_point_ratio"] = figures["fixed_point_ns"] / figures["snprintf_ns"]
+    figures["arithmetic_int128_ratio"] = figures["arithmetic_exact_ns"] / figures["arithmetic_int128_ns"]
     figures["arithmetic_ratio"] = figures["arithmetic_exact_ns"] / figures["arithmetic_x87_ns"]
 
     rows = [
@@ -99,6 +101,9 @@ def main():
         ("FixedPointText / snprintf(\"%.4f\")",
          f"{figures['fixed_point_ns']:.0f} / {figures['snprintf_ns']:.0f} ns = {figures['fixed_point_ratio']:.2f}x",
          "(reported)"),
+        ("CalculateBaud + 4 fixed-point numbers, portable 128-bit steps / unsigned __int128",
+         f"{figures['arithmetic_exact_ns']:.0f} / {figures['arithmetic_int128_ns']:.0f} ns = "
+         f"{figures['arithmetic_int128_ratio']:.2f}x", "(reported)"),
         ("CalculateBaud + 4 fixed-point numbers, exact integers / x87 long double",
          f"{figures['arithmetic_exact_ns']:.0f} / {figures['arithmetic_x87_ns']:.0f} ns = "
          f"{figures['arithmetic_ratio']:.2f}x", "(reported)"),

@@ -17,7 +17,13 @@ namespace calc {
 // Doubles are taken apart and put together exactly, which needs the IEEE format.
 static_assert(std::numeric_limits<double>::is_iec559, "The calculation needs IEEE double.");
 
-__extension__ typedef unsigned __int128 Uint128;
+/// An unsigned 128-bit integer as two 64-bit halves, with the few operations the
+/// steps need. Plain C++ on 64-bit operations only, so that 32-bit CPUs run the
+/// very same code as 64-bit ones.
+struct Wide {
+    uint64_t high = 0;
+    uint64_t low = 0;
+};
 
 /// A finite number with a 64-bit significand: (-1)^negative × significand × 2^exponent.
 /// The significand is 0 or has its top bit set. Zero keeps its sign, as in IEEE.
@@ -29,59 +35,124 @@ struct Extended {
 
 namespace exact {
 
-/// value ÷ 2^drop, rounded to the nearest integer with ties to even; 0 < drop < the width of T.
-template <class T>
-T ShiftRightRounded(T value, int drop) {
-    const T kept = value >> drop;
-    const T rest = value & ((T{1} << drop) - 1);
-    const T half = T{1} << (drop - 1);
-    return rest > half || (rest == half && (kept & 1) != 0) ? kept + 1 : kept;
+inline bool IsZero(Wide x) { return (x.high | x.low) == 0; }
+inline bool Less(Wide a, Wide b) { return a.high != b.high ? a.high < b.high : a.low < b.low; }
+inline Wide Add(Wide a, Wide b) {
+    const uint64_t low = a.low + b.low;
+    return Wide{a.high + b.high + (low < a.low ? 1 : 0), low};
 }
+/// a − b; needs a ≥ b.
+inline Wide Subtract(Wide a, Wide b) { return Wide{a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low}; }
+
+/// x × 2^count, 0 ≤ count < 128; the caller keeps the result below 2^128.
+inline Wide ShiftLeft(Wide x, int count) {
+    if (count == 0) return x;
+    if (count >= 64) return Wide{x.low << (count - 64), 0};
+    return Wide{(x.high << count) | (x.low >> (64 - count)), x.low << count};
+}
+
+/// x ÷ 2^count truncated, 0 ≤ count < 128.
+inline Wide ShiftRight(Wide x, int count) {
+    if (count == 0) return x;
+    if (count >= 64) return Wide{0, x.high >> (count - 64)};
+    return Wide{x.high >> count, (x.low >> count) | (x.high << (64 - count))};
+}
+
+/// Whether any of the count lowest bits of x is set, 0 ≤ count ≤ 128.
+inline bool LowBitsSet(Wide x, int count) {
+    if (count == 0) return false;
+    if (count < 64) return (x.low & ((uint64_t{1} << count) - 1)) != 0;
+    if (x.low != 0) return true;
+    return count < 128 ? (x.high & ((uint64_t{1} << (count - 64)) - 1)) != 0 : x.high != 0;
+}
+
+inline int BitLength(uint64_t x) { return 64 - std::countl_zero(x); }
+inline int BitLength(Wide x) { return x.high != 0 ? 64 + BitLength(x.high) : BitLength(x.low); }
+
+/// value ÷ 2^drop, rounded to the nearest integer with ties to even; 0 < drop < 128.
+inline Wide ShiftRightRounded(Wide value, int drop) {
+    const Wide kept = ShiftRight(value, drop);
+    const bool half = (ShiftRight(value, drop - 1).low & 1) != 0;
+    const bool roundsUp = half && (LowBitsSet(value, drop - 1) || (kept.low & 1) != 0);
+    return roundsUp ? Add(kept, Wide{0, 1}) : kept;
+}
+
+/// The same for 64 bits; 0 < drop < 64.
+inline uint64_t ShiftRightRounded(uint64_t value, int drop) { return ShiftRightRounded(Wide{0, value}, drop).low; }
 
 inline uint64_t Magnitude(int64_t v) { return v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : uint64_t(v); }
 
-inline int BitLength(Uint128 x) {
-    const auto high = static_cast<uint64_t>(x >> 64);
-    if (high != 0) return 128 - std::countl_zero(high);
-    return 64 - std::countl_zero(static_cast<uint64_t>(x));
+/// a × k exactly, from 32-bit halves.
+inline Wide MultiplyWide(uint64_t a, uint32_t k) {
+    const uint64_t low = (a & 0xFFFFFFFFu) * k;
+    const uint64_t middle = (a >> 32) * k + (low >> 32);
+    return Wide{middle >> 32, (middle << 32) | (low & 0xFFFFFFFFu)};
+}
+
+/// dividend ÷ divisor for a divisor with its top bit set and dividend.high < divisor,
+/// so that the quotient fits in 64 bits: long division in 32-bit digits, each
+/// digit guessed from the divisor's top digit and corrected at most twice
+/// (Knuth's algorithm D, as "divlu" in Hacker's Delight).
+inline uint64_t DivideNormalised(Wide dividend, uint64_t divisor, uint64_t& remainder) {
+    constexpr uint64_t kDigit = uint64_t{1} << 32;
+    const uint64_t divisorHigh = divisor >> 32, divisorLow = divisor & (kDigit - 1);
+    const uint64_t dividendMiddle = dividend.low >> 32, dividendLow = dividend.low & (kDigit - 1);
+    const auto digit = [&](uint64_t top, uint64_t next) {
+        uint64_t guess = top / divisorHigh;
+        uint64_t rest = top - guess * divisorHigh;
+        while (guess >= kDigit || guess * divisorLow > (rest << 32) + next) {
+            --guess;
+            rest += divisorHigh;
+            if (rest >= kDigit) break;
+        }
+        return guess;
+    };
+    const uint64_t quotientHigh = digit(dividend.high, dividendMiddle);
+    const uint64_t partial = (dividend.high << 32) + dividendMiddle - quotientHigh * divisor;  // modulo 2^64
+    const uint64_t quotientLow = digit(partial, dividendLow);
+    remainder = (partial << 32) + dividendLow - quotientLow * divisor;
+    return (quotientHigh << 32) + quotientLow;
 }
 
 /// numerator ÷ denominator × 2^exponent, rounded once to 64 bits, ties to even.
-/// Needs denominator < 2^64 and numerator < 2^127; both magnitudes.
-inline Extended Quotient(bool negative, Uint128 numerator, uint64_t denominator, int exponent) {
-    if (numerator == 0) return Extended{negative, 0, 0};
-    Uint128 significand = 0;
+/// Both are magnitudes; the denominator is not 0.
+inline Extended Quotient(bool negative, Wide numerator, uint64_t denominator, int exponent) {
+    if (IsZero(numerator)) return Extended{negative, 0, 0};
+    const int bits = BitLength(numerator);
+    Wide significand;
     int scale = exponent;
     if (denominator == 1) {
         // Only a normalisation: shift, and round what falls off the end.
-        const int bits = BitLength(numerator);
-        if (bits <= 64) {
-            return Extended{negative, static_cast<uint64_t>(numerator) << (64 - bits), exponent - (64 - bits)};
-        }
+        if (bits <= 64) return Extended{negative, numerator.low << (64 - bits), exponent - (64 - bits)};
         significand = ShiftRightRounded(numerator, bits - 64);
         scale += bits - 64;
     } else {
-        // Scale by 2^shift so that the integer quotient has exactly 64 bits: the
-        // first guess gives 63 or 64 of them. Where the shift is negative the
-        // divisor is scaled up instead, so that no bit of the numerator is dropped.
-        int shift = 63 - (BitLength(numerator) - BitLength(denominator));
-        Uint128 remainder = 0, divisor = 0;
-        for (;; ++shift) {
-            const Uint128 dividend = shift >= 0 ? numerator << shift : numerator;
-            divisor = shift >= 0 ? Uint128{denominator} : Uint128{denominator} << -shift;
-            significand = dividend / divisor;
-            remainder = dividend - significand * divisor;  // cheaper than a second division
-            if (significand >> 63 != 0) break;
+        // Both normalised, the numerator to 128 bits and the divisor to 64, the
+        // integer quotient has exactly 64 bits once the numerator is below the
+        // divisor in its top half; where it is not, one bit goes, and only
+        // decides the rounding.
+        const int up = 128 - bits, divisorShift = std::countl_zero(denominator);
+        Wide dividend = ShiftLeft(numerator, up);
+        const uint64_t divisor = denominator << divisorShift;
+        scale += divisorShift - up;
+        uint64_t dropped = 0;
+        if (dividend.high >= divisor) {
+            dropped = dividend.low & 1;
+            dividend = ShiftRight(dividend, 1);
+            ++scale;
         }
-        const Uint128 twice = remainder << 1;
-        if (twice > divisor || (twice == divisor && (significand & 1) != 0)) ++significand;
-        scale -= shift;
+        uint64_t remainder = 0;
+        const uint64_t quotient = DivideNormalised(dividend, divisor, remainder);
+        // The rest, remainder + dropped ÷ 2, against half the divisor.
+        const uint64_t rest = remainder + dropped, other = divisor - remainder;
+        const bool roundsUp = rest > other || (rest == other && (quotient & 1) != 0);
+        significand = Add(Wide{0, quotient}, Wide{0, roundsUp ? 1u : 0u});
     }
-    if (significand >> 64 != 0) {  // rounded up to 2^64
-        significand >>= 1;
+    if (significand.high != 0) {  // rounded up to 2^64
+        significand = Wide{0, uint64_t{1} << 63};
         ++scale;
     }
-    return Extended{negative, static_cast<uint64_t>(significand), scale};
+    return Extended{negative, significand.low, scale};
 }
 
 /// The exact integer significand and exponent of a finite double: value = m × 2^e.
@@ -97,17 +168,17 @@ inline void Split(double value, bool& negative, uint64_t& significand, int& expo
 
 /// a ÷ b for integers, as one extended step. b must not be 0.
 inline Extended Divide(int64_t a, int64_t b) {
-    return exact::Quotient((a < 0) != (b < 0), exact::Magnitude(a), exact::Magnitude(b), 0);
+    return exact::Quotient((a < 0) != (b < 0), Wide{0, exact::Magnitude(a)}, exact::Magnitude(b), 0);
 }
 
 /// x ÷ b for an extended x and a non-zero integer b, as one extended step.
 inline Extended Divide(const Extended& x, int64_t b) {
-    return exact::Quotient(x.negative != (b < 0), x.significand, exact::Magnitude(b), x.exponent);
+    return exact::Quotient(x.negative != (b < 0), Wide{0, x.significand}, exact::Magnitude(b), x.exponent);
 }
 
 /// x × k for an extended x and a small non-negative integer k, as one extended step.
 inline Extended Multiply(const Extended& x, uint32_t k) {
-    return exact::Quotient(x.negative, Uint128{x.significand} * k, 1, x.exponent);
+    return exact::Quotient(x.negative, exact::MultiplyWide(x.significand, k), 1, x.exponent);
 }
 
 /// A double exactly, as an extended value.
@@ -115,7 +186,7 @@ inline Extended FromDouble(double value) {
     Extended x;
     uint64_t significand = 0;
     exact::Split(value, x.negative, significand, x.exponent);
-    return exact::Quotient(x.negative, significand, 1, x.exponent);
+    return exact::Quotient(x.negative, Wide{0, significand}, 1, x.exponent);
 }
 
 /// a − b for doubles a and b, as one extended step. Equal operands give +0.
@@ -131,14 +202,15 @@ inline Extended Subtract(double a, double b) {
     // Line both up on the smaller exponent; an operand far below the other's
     // last bit only decides the rounding, so it is pinned just beneath it.
     const int low = std::max(std::min(ea, eb), std::max(ea, eb) - 70);
-    const auto aligned = [low](uint64_t m, int e) -> Uint128 {
-        return e >= low ? Uint128{m} << (e - low) : Uint128{m != 0};
+    const auto aligned = [low](uint64_t m, int e) {
+        return e >= low ? exact::ShiftLeft(Wide{0, m}, e - low) : Wide{0, m != 0 ? 1u : 0u};
     };
-    const Uint128 x = aligned(ma, ea), y = aligned(mb, eb);
+    const Wide x = aligned(ma, ea), y = aligned(mb, eb);
     // Same signs subtract magnitudes, opposite signs add them.
-    if (negativeA != negativeB) return exact::Quotient(negativeA, x + y, 1, low);
-    if (x == y) return Extended{};
-    return x > y ? exact::Quotient(negativeA, x - y, 1, low) : exact::Quotient(!negativeA, y - x, 1, low);
+    if (negativeA != negativeB) return exact::Quotient(negativeA, exact::Add(x, y), 1, low);
+    if (exact::Less(y, x)) return exact::Quotient(negativeA, exact::Subtract(x, y), 1, low);
+    if (exact::Less(x, y)) return exact::Quotient(!negativeA, exact::Subtract(y, x), 1, low);
+    return Extended{};
 }
 
 /// The stored value: the extended value rounded to an IEEE double, ties to even.

@@ -10,19 +10,19 @@
 
 namespace {
 
-// The rule, written a second way: the value in 128 bits, capped early.
+// The rule, written a second way: the value in 64 bits, capped early.
 bool Accepts(const std::string& text, int32_t& value) {
     std::size_t i = text.find_first_not_of(' ');
     if (i == std::string::npos) return false;
     bool negative = false;
     if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
     if (i == text.size()) return false;
-    __int128 magnitude = 0;
+    int64_t magnitude = 0;
     for (; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9') return false;
-        if (magnitude < (__int128{1} << 40)) magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude < (int64_t{1} << 40)) magnitude = magnitude * 10 + (text[i] - '0');
     }
-    const __int128 signedValue = negative ? -magnitude : magnitude;
+    const int64_t signedValue = negative ? -magnitude : magnitude;
     if (signedValue < INT32_MIN || signedValue > INT32_MAX) return false;
     value = static_cast<int32_t>(signedValue);
     return true;
