@@ -1,9 +1,14 @@
 // The exact integer arithmetic against the x87 hardware rule it reproduces: every
 // field of a result bit for bit, and the fixed-point number each figure prints as,
-// on the distinguishing cases and on a seeded sweep of window inputs.
+// on the distinguishing cases, on a seeded sweep of window inputs, and off the
+// window on the inputs where the 64-bit step decides a double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -64,6 +69,92 @@ TEST(ExactArithmetic, MatchesX87OnASeededSweepOfWindowInputs) {
     }
     EXPECT_EQ(differing, 0) << "seed " << kSeed;
     EXPECT_GT(inRange, kInputs / 2);
+}
+
+// Whether an x87 value lies exactly halfway between two doubles: its 11 bits below
+// a double's last are 10000000000. Rounding straight to double would go by the
+// exact value there, the 64-bit step goes to even.
+bool OnDoubleMidpoint(long double value) {
+    int exponent = 0;
+    const long double fraction = std::frexp(std::fabs(value), &exponent);
+    return (static_cast<uint64_t>(std::ldexp(fraction, 64)) & 0x7FF) == 0x400;
+}
+
+// Whether the error's × 100 step meets an exact tie at 64 bits: the product of
+// the 64-bit quotient's significand and 25 (× 4 only moves the exponent) has 68
+// or 69 bits, and what falls off is exactly one half.
+bool ErrorStepIsATie(const calc::TBaudResult& r) {
+    const long double quotient = (static_cast<long double>(r.GeneratedBaud) - r.RequestedBaud) / r.RequestedBaud;
+    int exponent = 0;
+    const auto significand = static_cast<uint64_t>(std::ldexp(std::frexp(std::fabs(quotient), &exponent), 64));
+    const uint64_t low = significand * 25;  // the product's low bits, which decide a tie
+    const int dropped = significand < 11805916207174113034u ? 4 : 5;  // 2^68 / 25
+    return significand != 0 && (low & ((uint64_t{1} << dropped) - 1)) == uint64_t{1} << (dropped - 1);
+}
+
+long double RawValueX87(const TBaudInputs& inputs) {
+    const long double q = static_cast<long double>(inputs.RequestedBaud) * (inputs.Brgh == 0 ? 64 : 16);
+    return (static_cast<long double>(inputs.CrystalHz) - q) / q;
+}
+
+// Any positive 32-bit baud, crystals up to 2^31 − 1. Bauds with a large odd part
+// put the raw value or the error exactly on a double's midpoint at 64 bits (where
+// rounding straight to double differs), and the error's × 100 on a 64-bit tie
+// (where rounding halves away from zero differs); the window's bauds never do.
+TEST(ExactArithmetic, MatchesX87OffTheWindow) {
+    // Found by search: a raw value on a double's midpoint, and errors whose 64-bit
+    // tie at × 100 lands on one.
+    const TBaudInputs midpoints[] = {{2147483610, 33554431, 0}, {2147483636, 33554431, 0}};
+    const TBaudInputs ties[] = {{1331304347, 1000003, 0}, {390581778, 1000003, 0}, {1200003686, 764996, 0},
+                                {1466847935, 1251150, 1}, {1082466680, 33554431, 1}, {2147399509, 124648624, 1},
+                                {1749455307, 15717448, 0}, {1228090982, 6903885, 0}};
+    for (const TBaudInputs& inputs : midpoints) {
+        EXPECT_TRUE(OnDoubleMidpoint(RawValueX87(inputs))) << inputs.CrystalHz << " Hz, " << inputs.RequestedBaud;
+        EXPECT_EQ(x87::FirstDifference(inputs), "") << inputs.CrystalHz << " Hz, " << inputs.RequestedBaud;
+    }
+    for (const TBaudInputs& inputs : ties) {
+        const TBaudResult x87 = x87::CalculateBaud(inputs);
+        EXPECT_TRUE(ErrorStepIsATie(x87)) << inputs.CrystalHz << " Hz, " << inputs.RequestedBaud;
+        EXPECT_EQ(x87::FirstDifference(inputs), "") << inputs.CrystalHz << " Hz, " << inputs.RequestedBaud;
+    }
+
+    // A seeded sweep: half the bauds from a list of odd ones, half anywhere a
+    // crystal up to 2^31 − 1 can reach; nine in ten crystals in range.
+    constexpr int32_t kOddBauds[] = {1, 3, 7, 110, 300, 1001, 31250, 76800, 250000, 921600, 1000003, 33554431};
+    constexpr uint64_t kSeed = 20261223;
+    constexpr int kInputs = 3'000'000;
+    std::mt19937_64 random(kSeed);
+    int differing = 0, midpointsMet = 0, tiesMet = 0;
+    for (int i = 0; i < kInputs; ++i) {
+        const uint64_t bits = random();
+        const int32_t brgh = static_cast<int32_t>((bits >> 8) & 1);
+        const int64_t largestBaud = std::numeric_limits<int32_t>::max() / (brgh == 0 ? 64 : 16);
+        const int32_t baud = bits % 2 != 0 ? kOddBauds[(bits >> 1) % std::size(kOddBauds)]
+                                           : static_cast<int32_t>(1 + random() % largestBaud);
+        const int64_t q = int64_t{baud} * (brgh == 0 ? 64 : 16);
+        const int64_t top = std::min<int64_t>(std::numeric_limits<int32_t>::max(), 256 * q);
+        const int64_t crystal = (bits >> 16) % 10 != 0 ? q + int64_t(random() % uint64_t(top - q + 1))
+                                                        : int64_t(random() % (uint64_t{1} << 31));
+        const TBaudInputs inputs{static_cast<int32_t>(crystal), baud, brgh};
+        const TBaudResult x87 = x87::CalculateBaud(inputs);
+        midpointsMet += OnDoubleMidpoint(RawValueX87(inputs)) ? 1 : 0;
+        if (x87.InRange) {
+            const long double error =
+                (static_cast<long double>(x87.GeneratedBaud) - x87.RequestedBaud) / x87.RequestedBaud * 100;
+            midpointsMet += OnDoubleMidpoint(error) ? 1 : 0;
+            tiesMet += ErrorStepIsATie(x87) ? 1 : 0;
+        }
+        const std::string_view differences = x87::FirstDifference(inputs);
+        if (!differences.empty() && ++differing <= 10) {
+            ADD_FAILURE() << crystal << " Hz, " << baud << " baud, BRGH " << brgh << ": " << differences;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "seed " << kSeed;
+    // The sweep reaches the cases the 64-bit step decides.
+    EXPECT_GT(midpointsMet, 1000);
+    EXPECT_GT(tiesMet, 10000);
+    std::printf("%d inputs: %d on a double's midpoint at 64 bits, %d ties at 64 bits, %d differing\n", kInputs,
+                midpointsMet, tiesMet, differing);
 }
 
 #else
