@@ -12,17 +12,26 @@ vantorel_fuzz_packages=(
   clang libclang-rt-14-dev
 )
 
-# The calculation's tests on ARM64: a cross compiler, and qemu to run them.
-vantorel_cross_packages=(
-  g++-aarch64-linux-gnu qemu-user
-)
+# The CPUs the calculation's tests are cross-built for, by Debian architecture,
+# with the GNU triple of Debian's cross compiler for each (g++-<triple>).
+vantorel_cross_architectures=(arm64 armhf i386 s390x)
+vantorel_cross_triple() {
+  case $1 in
+    arm64) echo aarch64-linux-gnu ;;
+    armhf) echo arm-linux-gnueabihf ;;
+    i386) echo i686-linux-gnu ;;
+    s390x) echo s390x-linux-gnu ;;
+  esac
+}
 
 # What the window tests drive the real program with (openbox is the real window
 # manager they meet; a private D-Bus session, the accessibility bus and pyatspi
 # stand in for a screen reader), and what the package test needs (dpkg-shlibdeps
-# and the file program work out the package's dependencies).
+# and the file program work out the package's dependencies; lintian and
+# devscripts' hardening-check judge it as Debian does).
 vantorel_gui_test_packages=(
   xvfb xdotool xclip x11-utils x11-xserver-utils imagemagick openbox python3 desktop-file-utils appstream dpkg-dev file valgrind
+  lintian devscripts
   dbus-daemon at-spi2-core python3-pyatspi
 )
 
@@ -60,6 +69,33 @@ vantorel_ensure_locale() {
     exit 1
   fi
   localedef -i de_DE -f UTF-8 "$name"
+}
+
+# Whether a Debian package is installed or can be: known to apt for this
+# architecture. Reads the package lists once first where a bare root has none.
+vantorel_available() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' && return 0
+  if [ "$(id -u)" -eq 0 ] && ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
+    apt-get update -qq
+  fi
+  [ -n "$(apt-cache policy "$1" 2>/dev/null | awk '/Candidate:/ && $2 != "(none)" {print $2}')" ]
+}
+
+# Whether this machine's programs run under an emulator: qemu-user through
+# binfmt_misc, as in a root of another architecture. Everything is then several
+# times slower.
+vantorel_emulated() {
+  local emulator
+  case $(dpkg --print-architecture) in
+    arm64) emulator=qemu-aarch64 ;;
+    armhf | armel) emulator=qemu-arm ;;
+    i386) emulator=qemu-i386 ;;
+    s390x) emulator=qemu-s390x ;;
+    ppc64el) emulator=qemu-ppc64le ;;
+    riscv64) emulator=qemu-riscv64 ;;
+    *) return 1 ;;
+  esac
+  grep -qx enabled "/proc/sys/fs/binfmt_misc/$emulator" 2>/dev/null
 }
 
 vantorel_jobs() {

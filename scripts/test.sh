@@ -1,14 +1,48 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine and runs the whole test suite: a build with warnings
-# as errors, then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# as errors, then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the calculation's tests cross-built for the other CPUs, and the fuzzers. What does
+# not apply to this machine is skipped, and said so at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 
-vantorel_ensure_packages "${vantorel_gui_test_packages[@]}" "${vantorel_fuzz_packages[@]}" \
-  "${vantorel_cross_packages[@]}"
+host=$(dpkg --print-architecture)
+skipped=()
+
+# The cross builds for every CPU but this one's: a cross compiler each, and qemu
+# to run them (i386 programs run as they are on x86-64).
+vantorel_ensure_packages "${vantorel_gui_test_packages[@]}" "${vantorel_fuzz_packages[@]}"
+cross=() cross_packages=()
+for arch in "${vantorel_cross_architectures[@]}"; do
+  if [ "$arch" = "$host" ]; then
+    skipped+=("the $arch cross build: this machine is $arch, and the suites ran here")
+  elif ! vantorel_available "g++-$(vantorel_cross_triple "$arch")"; then
+    skipped+=("the $arch cross build: Debian has no g++-$(vantorel_cross_triple "$arch") for $host")
+  else
+    cross+=("$arch")
+    cross_packages+=("g++-$(vantorel_cross_triple "$arch")")
+    [ "$arch" = i386 ] && [ "$host" = amd64 ] || cross_packages+=(qemu-user)
+  fi
+done
+vantorel_ensure_packages "${cross_packages[@]}"
 vantorel_ensure_locale
 jobs=$(vantorel_jobs)
+case $host in
+  amd64 | i386) ;;
+  *) skipped+=("the x87 comparison: this CPU has no x87 (the amd64 suites and the i386 cross build run it)") ;;
+esac
+
+# Under an emulator the same tests, with waits and limits for a machine several
+# times slower.
+ctest_timeout=300
+suite_options=()
+if vantorel_emulated; then
+  export GUI_TIMEOUT=${GUI_TIMEOUT:-60}
+  ctest_timeout=1800
+  suite_options=(-DVANTOREL_GUI_SUITE_TIMEOUT=3600)
+  echo "== $host under an emulator: waits of up to ${GUI_TIMEOUT} s"
+fi
 
 run_suite() {
   local dir=$1
@@ -16,22 +50,33 @@ run_suite() {
   echo "== $dir"
   cmake -S . -B "$dir" -DVANTOREL_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" --parallel "$jobs"
-  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 300
+  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout "$ctest_timeout"
 }
 
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "${suite_options[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
-run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON
+run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON "${suite_options[@]}"
 
-# The calculation and its tests cross-built for ARM64 and run under qemu: the same
-# expected figures as on x86-64, where the sweep above proved them against x87.
-echo "== build/arm64 (calculation only, under qemu-aarch64)"
-cmake -S . -B build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DVANTOREL_CALC_ONLY=ON \
-  -DVANTOREL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/arm64 --parallel "$jobs"
-ctest --test-dir build/arm64 --output-on-failure --parallel "$jobs" --timeout 300
+# The calculation and its tests cross-built for the other CPUs (32-bit ARM and x86,
+# big-endian s390x) and run there: the same tests and expected figures as on
+# x86-64, where the comparisons above proved them against x87.
+for arch in "${cross[@]}"; do
+  dir=build/cross-$arch
+  echo "== $dir (calculation only)"
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/cross-linux.cmake -DVANTOREL_CROSS="$(vantorel_cross_triple "$arch")" \
+    -DVANTOREL_CALC_ONLY=ON -DVANTOREL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$dir" --parallel "$jobs"
+  # Compiled locales are in the CPU's byte order: a big-endian one gets its own.
+  locales=()
+  if [ "$arch" = s390x ]; then
+    mkdir -p "$dir/locale"
+    localedef --big-endian -i de_DE -f UTF-8 "$dir/locale/de_DE.UTF-8"
+    locales=(LOCPATH="$PWD/$dir/locale")
+  fi
+  env "${locales[@]}" ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout "$ctest_timeout"
+done
 
 # Fuzzing, time-boxed: about 30 s a target in CI, 5 s otherwise. New inputs go to
 # a scratch folder; the corpus in the repository seeds each run.
@@ -53,3 +98,8 @@ for target in convert form mask; do
   echo "fuzz_$target: $(grep -o 'stat::number_of_executed_units: [0-9]*' build/fuzz/$target.log | cut -d' ' -f2) executions, no fault"
   rm -rf "$scratch"
 done
+
+if [ ${#skipped[@]} -gt 0 ]; then
+  echo "== skipped on this $host machine:"
+  printf '  - %s\n' "${skipped[@]}"
+fi

@@ -10,7 +10,7 @@ import unittest
 
 import pyatspi
 
-from xsession import Program, SessionTestCase, wait_for
+from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 
 from test_main_window import CRYSTAL, EXE, TITLE
 
@@ -105,7 +105,7 @@ class BrokenInstallationTest(SessionTestCase):
             alone = shutil.copy(EXE, folder)  # nothing beside it: no ../lib/vantorel/
             app = Program(self.x, [alone], TITLE, {"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
             app.process.kill()
-            _, errors = app.process.communicate(timeout=10)
+            _, errors = app.process.communicate(timeout=TIMEOUT)
         self.assertRegex(errors.decode(), r"^Vantorel: no accessibility for screen readers: .+\n$")
 
 

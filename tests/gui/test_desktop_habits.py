@@ -9,7 +9,7 @@ import tempfile
 import time
 import unittest
 
-from xsession import Program, SessionTestCase, wait_for
+from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 
 from test_main_window import (BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, RESULTS, SCREENSHOTS, START_LINES,
                               TITLE, MainWindowDriver)
@@ -276,7 +276,7 @@ class NoDisplayTest(unittest.TestCase):
                 env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
                 if display is not None:
                     env["DISPLAY"] = display
-                result = subprocess.run([EXE], env=env, capture_output=True, text=True, timeout=10,
+                result = subprocess.run([EXE], env=env, capture_output=True, text=True, timeout=TIMEOUT,
                                         stdin=subprocess.DEVNULL)
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stdout, "")

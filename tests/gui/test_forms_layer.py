@@ -5,7 +5,7 @@ a handler reaching the error box with the window usable afterwards."""
 import os
 import unittest
 
-from xsession import Program, SessionTestCase, wait_for
+from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 
 EXE = os.environ.get("FORMS_DEMO_EXE", "forms_demo")
 BROKEN_EXE = os.environ.get("FORMS_DEMO_BROKEN_EXE", "forms_demo_broken")
@@ -117,7 +117,7 @@ class StartupFaultTest(SessionTestCase):
             self.assertIn(f"\n{message}.\n", copied)
             self.assertEqual(self.x.windows_named(f"^{TITLE}$"), [])  # nothing half-built is shown
             self.x.key("Return")
-            self.assertEqual(process.wait(timeout=10), 1)
+            self.assertEqual(process.wait(timeout=TIMEOUT), 1)
             self.assertEqual(process.stderr.read().decode(), f"Forms demo: {message}\n")
         finally:
             if process.poll() is None:

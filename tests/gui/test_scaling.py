@@ -6,7 +6,7 @@ import os
 import subprocess
 import unittest
 
-from xsession import Program, XSession, tools_missing, wait_for
+from xsession import TIMEOUT, Program, XSession, tools_missing, wait_for
 
 from test_desktop_habits import FIELD, MEMO, RED, pixels, runs
 from test_main_window import EXE, SCREENSHOTS, TITLE
@@ -18,7 +18,7 @@ class ScalingTest(unittest.TestCase):
         session = XSession(1600, 1200)
         try:
             subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi:\t{dpi}\n".encode(), env=session.env,
-                           check=True, timeout=10)
+                           check=True, timeout=TIMEOUT)
             app = Program(session, [EXE], TITLE)
             try:
                 yield session, app, lambda figure: figure * dpi // 96

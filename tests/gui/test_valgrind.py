@@ -8,7 +8,8 @@ import subprocess
 import tempfile
 import unittest
 
-os.environ.setdefault("GUI_TIMEOUT", "60")  # everything is slower under valgrind
+# Everything is several times slower under valgrind.
+os.environ["GUI_TIMEOUT"] = str(6 * float(os.environ.get("GUI_TIMEOUT", "10")))
 
 from xsession import Program, XSession, tools_missing, wait_for  # noqa: E402
 

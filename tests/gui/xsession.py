@@ -9,6 +9,8 @@ import subprocess
 import time
 import unittest
 
+# The time limit of every wait, in seconds; the test command raises it where the
+# machine is several times slower (under an emulator).
 TIMEOUT = float(os.environ.get("GUI_TIMEOUT", "10"))
 
 
@@ -53,7 +55,7 @@ class XSession:
                 owner.kill()
                 owner.wait()
         self.server.terminate()
-        self.server.wait(timeout=10)
+        self.server.wait(timeout=TIMEOUT)
 
     def run(self, args, extra_env=None):
         env = dict(self.env, **(extra_env or {}))
