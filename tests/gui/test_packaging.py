@@ -1,13 +1,16 @@
 """Installation and the Debian package: the desktop entry and metainfo validate,
-an install into a temporary prefix holds every file, and the built package
-installs and starts the program on a real (virtual) display."""
+the version is recorded alike everywhere, an install into a temporary prefix holds
+every file, and the package that scripts/package.sh builds for this architecture
+passes lintian and hardening-check, installs and starts the program on a real
+(virtual) display."""
 
-import glob
 import os
+import re
 import shutil
 import subprocess
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 from xsession import Program, XSession, tools_missing
 
@@ -24,11 +27,19 @@ INSTALLED = [
     f"share/icons/hicolor/32x32/apps/{APP_ID}.png",
     f"share/icons/hicolor/16x16/apps/{APP_ID}.png",
     "share/doc/vantorel/copyright",
+    "share/doc/vantorel/changelog.Debian.gz",
+    "share/man/man1/vantorel.1.gz",
+    "share/lintian/overrides/vantorel",
 ]
 
 
 def run(*args, **kwargs):
     return subprocess.run(list(args), capture_output=True, text=True, stdin=subprocess.DEVNULL, **kwargs)
+
+
+def project_version():
+    with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as cmake:
+        return re.search(r"project\(Vantorel VERSION ([0-9.]+)", cmake.read()).group(1)
 
 
 class PackagingTest(unittest.TestCase):
@@ -41,8 +52,23 @@ class PackagingTest(unittest.TestCase):
         result = run("appstreamcli", "validate", "--no-net",
                      os.path.join(SOURCE, "packaging", f"{APP_ID}.metainfo.xml"))
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        with open(os.path.join(SOURCE, "packaging", f"{APP_ID}.metainfo.xml"), encoding="utf-8") as metainfo:
-            self.assertIn("<project_license>MIT</project_license>", metainfo.read())
+        component = ElementTree.parse(os.path.join(SOURCE, "packaging", f"{APP_ID}.metainfo.xml")).getroot()
+        self.assertEqual(component.findtext("project_license"), "MIT")
+        # What software centres match a device against.
+        self.assertEqual({c.text for c in component.findall("supports/control")}, {"keyboard", "pointing"})
+        self.assertEqual({d.get("side") for d in component.findall("requires/display_length")}, {"longest", "shortest"})
+
+    def test_the_version_is_recorded_alike_everywhere(self):
+        # A release entry for the version built, and the package changelog's newest
+        # entry the first packaging of it.
+        version = project_version()
+        component = ElementTree.parse(os.path.join(SOURCE, "packaging", f"{APP_ID}.metainfo.xml")).getroot()
+        releases = component.findall("releases/release")
+        self.assertEqual(releases[0].get("version"), version)
+        self.assertIsNotNone(releases[0].find("description"))
+        changelog = run("dpkg-parsechangelog", "-l", os.path.join(SOURCE, "packaging", "changelog"), "-S", "Version")
+        self.assertEqual(changelog.returncode, 0, changelog.stderr)
+        self.assertEqual(changelog.stdout.strip(), f"{version}-1")
 
     def test_install_into_a_prefix_holds_every_file(self):
         with tempfile.TemporaryDirectory() as prefix:
@@ -57,40 +83,58 @@ class PackagingTest(unittest.TestCase):
             self.assertIn("The Vantorel developers", text)
 
     @unittest.skipUnless(os.geteuid() == 0, "installing a package needs root")
-    def test_package_installs_and_starts(self):
-        missing = tools_missing()
+    def test_package_passes_debians_checks_installs_and_starts(self):
+        missing = tools_missing() + [tool for tool in ("lintian", "hardening-check") if shutil.which(tool) is None]
         self.assertEqual(missing, [])
-        with tempfile.TemporaryDirectory() as out:
-            os.chmod(out, 0o755)  # apt reads local packages as an unprivileged user
-            result = run("cpack", "-B", out, cwd=BUILD)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            debs = glob.glob(os.path.join(out, "vantorel_*.deb"))
-            self.assertEqual(len(debs), 1, debs)
-            fields = run("dpkg-deb", "-f", debs[0], "Depends").stdout
-            for dependency in ("fonts-liberation", "fonts-dejavu-core", "libfltk1.3", "libx11-6", "libxft2",
-                               "libstdc++6"):
-                self.assertIn(dependency, fields)
-            if shutil.which("vantorel") and run("dpkg", "-s", "vantorel").returncode != 0:
-                self.skipTest("another vantorel is on PATH")
-            env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-            result = run("apt-get", "install", "-y", "--no-install-recommends", debs[0], env=env)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        architecture = run("dpkg", "--print-architecture").stdout.strip()
+        result = run("bash", os.path.join(SOURCE, "scripts", "package.sh"))
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        deb = os.path.join(SOURCE, "build", "package", f"vantorel_{project_version()}-1_{architecture}.deb")
+        self.assertTrue(os.path.isfile(deb), result.stdout)
+        self.assertEqual(run("dpkg-deb", "-f", deb, "Architecture").stdout.strip(), architecture)
+        fields = run("dpkg-deb", "-f", deb, "Depends").stdout
+        for dependency in ("fonts-liberation", "fonts-dejavu-core", "libfltk1.3", "libx11-6", "libxft2",
+                           "libstdc++6"):
+            self.assertIn(dependency, fields)
+        # No maintainer scripts: the private module needs no ldconfig.
+        control = run("sh", "-c", f"dpkg-deb --ctrl-tarfile '{deb}' | tar -t").stdout.split()
+        self.assertEqual([name for name in control if name.endswith(("postinst", "postrm"))], [], control)
+        # lintian as Debian runs it: no error and no warning (information is shown, not counted).
+        lint = run("lintian", "--info", deb)
+        tags = [line for line in lint.stdout.splitlines() if re.match(r"^[EW]: ", line)]
+        self.assertEqual(tags, [], lint.stdout)
+
+        if shutil.which("vantorel") and run("dpkg", "-s", "vantorel").returncode != 0:
+            self.skipTest("another vantorel is on PATH")
+        os.chmod(os.path.dirname(deb), 0o755)  # apt reads local packages as an unprivileged user
+        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        result = run("apt-get", "install", "-y", "--no-install-recommends", deb, env=env)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        try:
+            for path in INSTALLED:
+                self.assertTrue(os.path.isfile(os.path.join("/usr", path)), path)
+            # Every hardening feature, control-flow protection (CET) where the CPU
+            # has it. The module's only fortifiable calls are copies whose sizes are
+            # known at run time alone, which hardening-check takes for unprotected
+            # ones (its manual names this false alarm).
+            x86 = architecture in ("amd64", "i386")
+            for path, exempt in (("/usr/bin/vantorel", []), ("/usr/lib/vantorel/vantorel-access.so", ["--nofortify"])):
+                options = exempt + ([] if x86 else ["--nocfprotection"])
+                check = run("hardening-check", *options, path)
+                self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+            session = XSession()
             try:
-                for path in INSTALLED:
-                    self.assertTrue(os.path.isfile(os.path.join("/usr", path)), path)
-                session = XSession()
+                app = Program(session, ["/usr/bin/vantorel"], "Vantorel for PIC")
                 try:
-                    app = Program(session, ["/usr/bin/vantorel"], "Vantorel for PIC")
-                    try:
-                        session.click(app.window, 172, 140)
-                        session.click(app.window, 440, 90)
-                        self.assertTrue(session.copy_with("ctrl+a", "ctrl+c").startswith("Required  Baud = 600\n"))
-                    finally:
-                        app.stop()
+                    session.click(app.window, 172, 140)
+                    session.click(app.window, 440, 90)
+                    self.assertTrue(session.copy_with("ctrl+a", "ctrl+c").startswith("Required  Baud = 600\n"))
                 finally:
-                    session.close()
+                    app.stop()
             finally:
-                run("dpkg", "-r", "vantorel")
+                session.close()
+        finally:
+            run("dpkg", "-r", "vantorel")
 
 
 if __name__ == "__main__":
