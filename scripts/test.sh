@@ -37,11 +37,15 @@ esac
 # times slower.
 ctest_timeout=300
 suite_options=()
+leaks=1
 if vantorel_emulated; then
   export GUI_TIMEOUT=${GUI_TIMEOUT:-60}
   ctest_timeout=1800
   suite_options=(-DVANTOREL_GUI_SUITE_TIMEOUT=3600)
   echo "== $host under an emulator: waits of up to ${GUI_TIMEOUT} s"
+  # LeakSanitizer stops every program at its exit under qemu-user.
+  leaks=0
+  skipped+=("leak detection in the sanitizer build: LeakSanitizer cannot run under an emulator")
 fi
 
 run_suite() {
@@ -54,7 +58,7 @@ run_suite() {
 }
 
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "${suite_options[@]}"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export ASAN_OPTIONS=detect_leaks=$leaks:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON "${suite_options[@]}"
@@ -88,7 +92,8 @@ cmake --build build/fuzz --parallel "$jobs"
 mkdir -p build/fuzz/artifacts
 for target in convert form mask; do
   scratch=$(mktemp -d)
-  options=(-max_total_time="$fuzz_seconds" -timeout=10 -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1)
+  options=(-max_total_time="$fuzz_seconds" -timeout=10 -detect_leaks="$leaks" -artifact_prefix=build/fuzz/artifacts/
+    -print_final_stats=1)
   [ "$target" = form ] && options+=(-dict=fuzz/form.dict)
   if ! build/fuzz/fuzz/fuzz_$target "$scratch" fuzz/corpus/$target "${options[@]}" >build/fuzz/$target.log 2>&1; then
     tail -n 40 build/fuzz/$target.log
