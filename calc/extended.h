@@ -127,10 +127,10 @@ inline Extended Quotient(bool negative, Wide numerator, uint64_t denominator, in
         significand = ShiftRightRounded(numerator, bits - 64);
         scale += bits - 64;
     } else {
-        // Both normalised, the numerator to 128 bits and the divisor to 64, the
-        // integer quotient has exactly 64 bits once the numerator is below the
-        // divisor in its top half; where it is not, one bit goes, and only
-        // decides the rounding.
+        // With the numerator normalised to 128 bits and the divisor to 64, the
+        // integer quotient has 64 bits when the numerator's top half is below the
+        // divisor, and 65 otherwise: then the numerator's last bit is set aside
+        // first, and only decides the rounding.
         const int up = 128 - bits, divisorShift = std::countl_zero(denominator);
         Wide dividend = ShiftLeft(numerator, up);
         const uint64_t divisor = denominator << divisorShift;
