@@ -13,7 +13,7 @@ skipped=()
 # The cross builds for every CPU but this one's: a cross compiler each, and qemu
 # to run them (i386 programs run as they are on x86-64).
 vantorel_ensure_packages "${vantorel_gui_test_packages[@]}" "${vantorel_fuzz_packages[@]}"
-cross=() cross_packages=()
+cross=() cross_packages=() emulator=()
 for arch in "${vantorel_cross_architectures[@]}"; do
   if [ "$arch" = "$host" ]; then
     skipped+=("the $arch cross build: this machine is $arch, and the suites ran here")
@@ -22,10 +22,10 @@ for arch in "${vantorel_cross_architectures[@]}"; do
   else
     cross+=("$arch")
     cross_packages+=("g++-$(vantorel_cross_triple "$arch")")
-    [ "$arch" = i386 ] && [ "$host" = amd64 ] || cross_packages+=(qemu-user)
+    [ "$arch" = i386 ] && [ "$host" = amd64 ] || emulator=(qemu-user)
   fi
 done
-vantorel_ensure_packages "${cross_packages[@]}"
+vantorel_ensure_packages "${cross_packages[@]}" "${emulator[@]}"
 vantorel_ensure_locale
 jobs=$(vantorel_jobs)
 case $host in
