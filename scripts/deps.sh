@@ -81,21 +81,17 @@ vantorel_available() {
   [ -n "$(apt-cache policy "$1" 2>/dev/null | awk '/Candidate:/ && $2 != "(none)" {print $2}')" ]
 }
 
-# Whether this machine's programs run under an emulator: qemu-user through
-# binfmt_misc, as in a root of another architecture. Everything is then several
-# times slower.
+# Whether this machine's programs run under an emulator (qemu-user, as in a root
+# of another architecture): the kernel then describes the host's CPU in
+# /proc/cpuinfo, not the one the programs are built for (x86 ones name a
+# vendor_id). Everything is several times slower there.
 vantorel_emulated() {
-  local emulator
+  local x86_kernel=false
+  grep -q '^vendor_id' /proc/cpuinfo 2>/dev/null && x86_kernel=true
   case $(dpkg --print-architecture) in
-    arm64) emulator=qemu-aarch64 ;;
-    armhf | armel) emulator=qemu-arm ;;
-    i386) emulator=qemu-i386 ;;
-    s390x) emulator=qemu-s390x ;;
-    ppc64el) emulator=qemu-ppc64le ;;
-    riscv64) emulator=qemu-riscv64 ;;
-    *) return 1 ;;
+    amd64 | i386) [ $x86_kernel = false ] ;;
+    *) [ $x86_kernel = true ] ;;
   esac
-  grep -qx enabled "/proc/sys/fs/binfmt_misc/$emulator" 2>/dev/null
 }
 
 vantorel_jobs() {
