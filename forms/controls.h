@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/edit_mask.h"
+#include "forms/mask_rules.h"
 
 namespace forms {
 

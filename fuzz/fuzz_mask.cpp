@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "forms/edit_mask.h"
+#include "forms/mask_rules.h"
 
 namespace {
 

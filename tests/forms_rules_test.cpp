@@ -2,7 +2,7 @@
 // and the error box's text.
 #include <gtest/gtest.h>
 
-#include "forms/edit_mask.h"
+#include "forms/mask_rules.h"
 #include "forms/message_text.h"
 
 namespace {

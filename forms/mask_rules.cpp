@@ -1,5 +1,5 @@
-// Masked-edit rules; see edit_mask.h.
-#include "edit_mask.h"
+// The rules of a masked edit field; see mask_rules.h.
+#include "forms/mask_rules.h"
 
 #include <stdexcept>
 
