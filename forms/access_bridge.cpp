@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+#include "forms/controls.h"
+#include "forms/form.h"
 #include "forms/native_control.h"
 #include "forms/toolkit.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "forms/application.h"
+#include "forms/controls.h"
 
 namespace forms::access {
 

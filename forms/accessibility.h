@@ -8,6 +8,7 @@
 #include <string>
 
 #include "forms/application.h"
+#include "forms/controls.h"
 
 namespace forms::access {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/controls.h"
+#include "forms/control.h"
 
 namespace forms {
 

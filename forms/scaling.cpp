@@ -1,6 +1,8 @@
 // Scaling of forms to the screen's resolution; see scaling.h.
 #include "forms/scaling.h"
 
+#include "forms/list_box.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>

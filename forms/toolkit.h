@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "forms/controls.h"
+#include "forms/control.h"
 
 namespace forms::toolkit {
 
