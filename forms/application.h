@@ -63,7 +63,7 @@ private:
     void OpenDisplay();
     void AddForm(std::unique_ptr<TForm> form);
     void ShowPendingExceptions();
-    void ShowErrorBox(const std::string& message);
+    void ShowError(const std::string& message);
 
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<std::exception_ptr> pending_;
