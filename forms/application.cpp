@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "calc/report.h"
 #include "forms/accessibility.h"
 #include "forms/form_loader.h"
 #include "forms/error_box.h"
@@ -53,7 +52,9 @@ void TApplication::Initialize() {
     RegionalSettingsChanged();
 }
 
-void TApplication::RegionalSettingsChanged() { calc::SetDecimalSeparator(calc::ReadRegionalDecimalSeparator()); }
+void TApplication::RegionalSettingsChanged() {
+    if (OnRegionalSettingsChanged) OnRegionalSettingsChanged(this);
+}
 
 void TApplication::AddForm(std::unique_ptr<TForm> form) {
     OpenDisplay();
