@@ -40,7 +40,9 @@ std::string MessageOf(const std::exception_ptr& error) {
 
 TApplication* Application = &TheApplication();
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr) {
+    toolkit::SetExceptionHandler([this](std::exception_ptr error) { HandleException(std::move(error)); });
+}
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
@@ -60,7 +62,7 @@ void TApplication::AddForm(std::unique_ptr<TForm> form) {
     OpenDisplay();
     try {
         LoadForm(*form);
-        if (form->Scaled) ScaleForm(*form, toolkit::ScreenPixelsPerInch());
+        if (form->Scaled) ScaleForm(*form, ScreenResolution());
         TForm& added = *form;
         forms_.push_back(std::move(form));
         if (added.OnCreate) added.OnCreate(&added);
@@ -78,7 +80,7 @@ void TApplication::Run() {
     OpenDisplay();
     if (!Title.empty()) Fl_Window::default_xclass(Title.c_str());
     toolkit::Guarded([main] { main->Show(); });
-    access::Start(*this);
+    access::Start(Title, main);
     ShowPendingExceptions();
     while (main->Showing()) {
         // The toolkit has no exception handling of its own.
@@ -128,8 +130,8 @@ void TApplication::OpenDisplay() {
     fl_open_display(display);
     // The desktop's resolution setting, where Xft and the toolkits read it.
     const char* resources = XResourceManagerString(display);
-    toolkit::SetScreenPixelsPerInch(ScreenPixelsPerInch(resources != nullptr ? resources : ""));
-    Fl::scrollbar_size(toolkit::Scaled(16));
+    SetScreenResolution(ScreenPixelsPerInch(resources != nullptr ? resources : ""));
+    Fl::scrollbar_size(Scaled(16));
     if (!Icons.empty()) {
         std::vector<std::unique_ptr<Fl_RGB_Image>> images;
         std::vector<const Fl_RGB_Image*> pointers;

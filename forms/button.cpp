@@ -52,7 +52,7 @@ public:
     }
     int handle(int event) override {
         return toolkit::GuardedHandle([&] {
-            if (event == FL_FOCUS) NoteFocus(button_);
+            if (event == FL_FOCUS) button_.FocusReceived();
             // Enter clicks the focused button, as Space does.
             if (event == FL_KEYBOARD && Fl::focus() == this &&
                 (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&

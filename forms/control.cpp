@@ -1,27 +1,22 @@
-// TStrings and TControl, and the helpers every control's room shares
-// (native_control.h).
+// TStrings and TControl: the text lists, and what every control does with its
+// widget, the focus and the listener.
 #include "forms/control.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
-#include <FL/fl_draw.H>
 
 #include <stdexcept>
 
-#include "forms/accessibility.h"
-#include "forms/form.h"
 #include "forms/native_control.h"
 
 namespace forms {
 
-void NoteFocus(TControl& control) {
-    if (auto* form = dynamic_cast<TForm*>(control.Owner())) form->NoteFocus(control);
-    access::FocusChanged(control);
+namespace {
+TControlListener*& TheListener() {
+    static TControlListener* listener = nullptr;
+    return listener;
 }
-
-void DrawText(const std::string& text, int x, int y, int w, int h, unsigned align) {
-    fl_draw(text.c_str(), x, y, w, h, static_cast<Fl_Align>(align), nullptr, 0);
-}
+}  // namespace
 
 // ----- TStrings
 
@@ -49,6 +44,14 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {}
 TControl::~TControl() = default;
 
 void TControl::DropNative() { native_.reset(); }
+
+void TControl::SetListener(TControlListener* listener) { TheListener() = listener; }
+TControlListener* TControl::Listener() { return TheListener(); }
+
+void TControl::FocusReceived() {
+    if (auto* owner = dynamic_cast<TFocusOwner*>(Owner())) owner->NoteFocus(*this);
+    if (TControlListener* listener = Listener()) listener->FocusReceived(*this);
+}
 
 bool TControl::Focused() const { return native_ && Fl::focus() == native_->widget; }
 

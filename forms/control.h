@@ -1,12 +1,15 @@
-// The base of every control: components and their owner, colours, fonts, the
-// ordered text lists that list boxes and memos hold, and TControl with its place,
-// font, focus and toolkit widget. No toolkit type appears here.
+// The base of every control: components and their owner, the ordered text lists
+// that list boxes and memos hold, and TControl with its place, font, focus, toolkit
+// widget and the listener that hears of its changes. No toolkit type appears here.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "forms/graphics.h"
 
 namespace forms {
 
@@ -17,23 +20,6 @@ public:
 
 /// An event handler: the form's method bound by name from the form description.
 using TNotifyEvent = std::function<void(TObject* sender)>;
-
-/// System colours follow the desktop scheme; the rest are fixed.
-enum class TColor {
-    clBtnFace, clBtnShadow, clBtnHighlight, clBtnText, clWindow, clWindowText, clHighlight,
-    clHighlightText, clGrayText,
-    clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray, clSilver, clRed,
-    clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite,
-};
-
-struct TFont {
-    std::string Name = "MS Sans Serif";
-    int Height = -11;  ///< negative: character height in pixels; positive: cell height
-    TColor Color = TColor::clWindowText;
-    bool Bold = false;
-    bool Italic = false;
-    std::string Charset = "DEFAULT_CHARSET";
-};
 
 class TComponent : public TObject {
 public:
@@ -66,6 +52,41 @@ public:
     static void CheckIndex(int index, int count);
 };
 
+class TControl;
+/// The toolkit widget behind a control, known only inside the class library
+/// (native_control.h).
+struct TNativeWidget;
+
+/// Hears of every change of the controls' state, whichever client made it: keys,
+/// the mouse, pastes, the program or a screen reader. The accessibility module is
+/// one. Every control tells it from one place in its room.
+class TControlListener {
+public:
+    /// The control received the keyboard focus.
+    virtual void FocusReceived(TControl& control) = 0;
+    /// A text control's text was replaced at a byte position: the bytes deleted
+    /// and the bytes inserted there.
+    virtual void TextReplaced(TControl& control, std::size_t position, const std::string& deleted,
+                              const std::string& inserted) = 0;
+    /// A text control's caret moved.
+    virtual void CaretMoved(TControl& control) = 0;
+    /// A list's selected item, or a text control's selected text, changed.
+    virtual void SelectionChanged(TControl& control) = 0;
+
+protected:
+    ~TControlListener() = default;
+};
+
+/// What owns controls and keeps track of the focus among them: the form.
+class TFocusOwner {
+public:
+    /// Called by a control when it receives the focus.
+    virtual void NoteFocus(TControl& control) = 0;
+
+protected:
+    ~TFocusOwner() = default;
+};
+
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* owner);
@@ -82,22 +103,32 @@ public:
     /// control that no label stands for.
     std::string Hint;
 
+    /// Place and size in the form's client area.
+    TRect Bounds() const { return {Left, Top, Width, Height}; }
+
     virtual bool CanFocus() const { return false; }
     bool Focused() const;
     void SetFocus();
     /// The keyboard brought the focus here (Tab or Shift+Tab).
     virtual void TabbedInto() {}
+    /// Called by the widget when it receives the focus: tells the owner and the listener.
+    void FocusReceived();
 
-    /// The toolkit widget; exists while the form is shown. Defined in native_control.h.
-    struct Native;
-    Native* NativeWidget() const { return native_.get(); }
+    /// The one listener of every control, or none (the default).
+    static void SetListener(TControlListener* listener);
+
+    /// The toolkit widget; exists while the form is shown.
+    TNativeWidget* NativeWidget() const { return native_.get(); }
     /// Builds the widget inside the form's window; called by the form.
     virtual void CreateNative() = 0;
     /// The widget is going away with its window.
     void DropNative();
 
 protected:
-    std::unique_ptr<Native> native_;
+    /// The listener, while there is one: a control tells it of its changes.
+    static TControlListener* Listener();
+
+    std::unique_ptr<TNativeWidget> native_;
 };
 
 }  // namespace forms

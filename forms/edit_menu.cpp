@@ -4,6 +4,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
 
+#include "forms/scaling.h"
 #include "forms/toolkit.h"
 
 namespace forms {
@@ -21,7 +22,7 @@ EditCommand PopUpEditMenu(const EditMenuState& state, int x, int y) {
         {"Select &All", FL_CTRL + 'a', nullptr, nullptr, flags(state.hasText), 0, 0, 0, 0},
         {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     };
-    const TFont menuFont{"MS Sans Serif", toolkit::Scaled(-13), TColor::clWindowText, false, false,
+    const TFont menuFont{"MS Sans Serif", Scaled(-13), TColor::clWindowText, false, false,
                          "DEFAULT_CHARSET"};
     for (Fl_Menu_Item& item : items) {
         if (item.text == nullptr) break;

@@ -12,6 +12,7 @@
 #include "forms/accessibility.h"
 #include "forms/message_text.h"
 #include "forms/native_window.h"
+#include "forms/scaling.h"
 #include "forms/toolkit.h"
 
 namespace forms {
@@ -20,7 +21,7 @@ namespace {
 
 // The box's text face, at the screen's resolution.
 TFont BoxFont() {
-    return {"MS Sans Serif", toolkit::Scaled(-13), TColor::clWindowText, false, false, "DEFAULT_CHARSET"};
+    return {"MS Sans Serif", Scaled(-13), TColor::clWindowText, false, false, "DEFAULT_CHARSET"};
 }
 
 class OkButton : public Fl_Button {
@@ -42,8 +43,8 @@ public:
 class ErrorBox : public Fl_Double_Window {
 public:
     // Designed at 96 pixels per inch; scaled with the screen like the forms.
-    const int kMargin = toolkit::Scaled(12), kIcon = toolkit::Scaled(32), kGap = toolkit::Scaled(14),
-              kButtonW = toolkit::Scaled(75), kButtonH = toolkit::Scaled(23), kWrap = toolkit::Scaled(420);
+    const int kMargin = Scaled(12), kIcon = Scaled(32), kGap = Scaled(14),
+              kButtonW = Scaled(75), kButtonH = Scaled(23), kWrap = Scaled(420);
 
     ErrorBox(const std::string& caption, const std::string& text)
         : Fl_Double_Window(0, 0, 100, 100), caption_(caption), text_(text) {
@@ -71,10 +72,10 @@ public:
 
     void draw() override {
         Fl_Double_Window::draw();
-        DrawStopIcon(kMargin + toolkit::Scaled(4), kMargin * 2);
+        DrawStopIcon(kMargin + Scaled(4), kMargin * 2);
         toolkit::UseFont(BoxFont());
         fl_color(static_cast<Fl_Color>(toolkit::Color(TColor::clWindowText)));
-        const int textX = kMargin + kIcon + kGap + toolkit::Scaled(4);
+        const int textX = kMargin + kIcon + kGap + Scaled(4);
         const int bodyH = std::max(kIcon, textH_);
         fl_draw(text_.c_str(), textX, kMargin * 2, textW_ + kMargin, bodyH,
                 FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP, nullptr, 0);
@@ -121,8 +122,8 @@ private:
         fl_color(fl_rgb_color(128, 0, 0));
         fl_arc(x, y, kIcon, kIcon, 0, 360);
         fl_color(FL_WHITE);
-        fl_line_style(FL_SOLID | FL_CAP_ROUND, toolkit::Scaled(4));
-        const int inset = toolkit::Scaled(10);
+        fl_line_style(FL_SOLID | FL_CAP_ROUND, Scaled(4));
+        const int inset = Scaled(10);
         fl_line(x + inset, y + inset, x + kIcon - inset, y + kIcon - inset);
         fl_line(x + kIcon - inset, y + inset, x + inset, y + kIcon - inset);
         fl_line_style(0);

@@ -131,6 +131,10 @@ void TForm::Close() {
     if (native_ && native_->window) native_->window->hide();
 }
 
+bool TForm::Focused() const {
+    return std::any_of(controls_.begin(), controls_.end(), [](const auto& control) { return control->Focused(); });
+}
+
 bool TForm::Showing() const { return native_ && native_->window && native_->window->shown(); }
 
 TRect TForm::ClientBounds() const {

@@ -16,14 +16,6 @@ namespace forms {
 enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum class TPosition { poDesigned, poScreenCenter };
 
-/// A rectangle in screen pixels.
-struct TRect {
-    int Left;
-    int Top;
-    int Width;
-    int Height;
-};
-
 /// Binds a component of the description to the form's field of the same name.
 struct TFieldBinding {
     std::string name;
@@ -43,7 +35,7 @@ struct TFormBindings {
     std::vector<THandlerBinding> handlers;
 };
 
-class TForm : public TComponent {
+class TForm : public TComponent, public TFocusOwner {
 public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
@@ -84,8 +76,9 @@ public:
     void Activate();
     /// The control that has, or last had, the focus in this form.
     TControl* ActiveControl() const { return activeControl_; }
-    /// Called by the controls when they receive the focus.
-    void NoteFocus(TControl& control) { activeControl_ = &control; }
+    /// Whether one of its controls has the keyboard focus now.
+    bool Focused() const;
+    void NoteFocus(TControl& control) override { activeControl_ = &control; }
 
     struct Native;
     Native* NativeWindow() const { return native_.get(); }

@@ -10,12 +10,14 @@
 #include <cctype>
 #include <vector>
 
-#include "forms/accessibility.h"
 #include "forms/native_control.h"
 
 namespace forms {
 
 namespace {
+
+// The list's sunken frame, on each side; the items are drawn inside it.
+int Frame() { return Fl::box_dy(FL_DOWN_BOX); }
 
 class ListBoxWidget : public Fl_Group {
 public:
@@ -93,16 +95,7 @@ private:
         return index < list_.Items().Count() ? index : -1;
     }
 
-    void Select(int index) {
-        const int count = list_.Items().Count();
-        if (count == 0) return;
-        list_.SetItemIndex(std::clamp(index, 0, count - 1));
-        // Keep the selection in view.
-        const int selected = list_.ItemIndex();
-        if (selected < list_.TopIndex()) list_.SetTopIndex(selected);
-        else if (selected >= list_.TopIndex() + list_.VisibleItems())
-            list_.SetTopIndex(selected - list_.VisibleItems() + 1);
-    }
+    void Select(int index) { list_.SelectInView(index); }
 
     int Handle(int event) {
         switch (event) {
@@ -118,7 +111,7 @@ private:
                 if (scrollbar_->visible() && Fl::pushed() == scrollbar_) return Fl_Group::handle(event);
                 return 1;
             case FL_FOCUS:
-                NoteFocus(list_);
+                list_.FocusReceived();
                 redraw();
                 return 1;
             case FL_UNFOCUS:
@@ -211,12 +204,24 @@ void TListBox::SetItemIndex(int index) {
     const bool changed = index != itemIndex_;
     itemIndex_ = index;
     Changed();
-    if (changed) access::SelectionChanged(*this);
+    if (changed && Listener() != nullptr) Listener()->SelectionChanged(*this);
 }
 
 int TListBox::VisibleItems() const {
-    const int inner = Height - 4;  // the sunken border
+    const int inner = Height - 2 * Frame();
     return std::max(1, inner / std::max(1, ItemHeight));
+}
+
+void TListBox::SelectInView(int index) {
+    const int count = items_->Count();
+    if (count == 0) return;
+    SetItemIndex(std::clamp(index, 0, count - 1));
+    if (itemIndex_ < topIndex_) SetTopIndex(itemIndex_);
+    else if (itemIndex_ >= topIndex_ + VisibleItems()) SetTopIndex(itemIndex_ - VisibleItems() + 1);
+}
+
+TRect TListBox::ItemBounds(int index) const {
+    return {Left, Top + Frame() + (index - topIndex_) * ItemHeight, Width, ItemHeight};
 }
 
 void TListBox::SetTopIndex(int index) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "forms/control.h"
+#include "forms/graphics.h"
 
 namespace forms {
 
@@ -26,6 +27,12 @@ public:
     void SetTopIndex(int index);
     /// How many items fit fully, at least one.
     int VisibleItems() const;
+    /// Selects an item, clamped to the list, and scrolls as little as it takes
+    /// to show it; nothing in an empty list. What every client selects with.
+    void SelectInView(int index);
+    /// Where an item is drawn, in the form's client coordinates (it may be
+    /// scrolled out of the list's bounds).
+    TRect ItemBounds(int index) const;
 
     void CreateNative() override;
     /// Called by the widget and the item list when what it shows changed.

@@ -13,9 +13,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "forms/accessibility.h"
 #include "forms/edit_menu.h"
 #include "forms/native_control.h"
+#include "forms/scaling.h"
 #include "forms/x_selection.h"
 
 namespace forms {
@@ -30,14 +30,21 @@ public:
     explicit MaskEditWidget(TMaskEdit& edit)
         : Fl_Widget(edit.Left, edit.Top, edit.Width, edit.Height),
           edit_(edit),
-          pad_(toolkit::Scaled(3)),
+          pad_(Scaled(3)),
           font_(FittingFont(edit, pad_)) {
         box(FL_DOWN_BOX);
         color(ToFl(TColor::clWindow));
         clear_flag(SHORTCUT_LABEL);
     }
 
-    void Show() { redraw(); }
+    /// Where position's character is drawn, in the window's (the form's client) coordinates.
+    TRect CharacterBounds(std::size_t position) const {
+        const std::size_t size = edit_.Mask().Size();
+        position = std::min(position, size);
+        const int left = TextX(position);
+        const int right = position < size ? TextX(position + 1) : left + 1;
+        return {left, y() + Fl::box_dy(box()), right - left, h() - Fl::box_dh(box())};
+    }
 
     void draw() override {
         draw_box(box(), color());
@@ -110,8 +117,6 @@ private:
         return best;
     }
 
-    // Redraws and tells the bus, through the control.
-    void Changed() { edit_.Changed(); }
     void Refuse() { fl_beep(FL_BEEP_ERROR); }
 
     // X habit: what is selected is also the primary selection.
@@ -128,24 +133,26 @@ private:
     // The rules judge the whole text; a transfer that failed changes nothing.
     void PasteFrom(bool clipboard) {
         const std::optional<std::string> text = native::ReceiveSelection(clipboard);
-        if (!text || !edit_.Mask().Paste(*text)) Refuse();
-        Changed();
+        if (!edit_.Edit([&](TEditMask& mask) { return text && mask.Paste(*text); })) Refuse();
     }
 
     void Run(EditCommand command) {
-        TEditMask& mask = edit_.Mask();
-        bool done = true;
-        switch (command) {
-            case EditCommand::Nothing: return;
-            case EditCommand::Undo: done = mask.Undo(); break;
-            case EditCommand::Cut: CopySelection(); done = mask.HasSelection() && mask.Delete(); break;
-            case EditCommand::Copy: CopySelection(); break;
-            case EditCommand::Paste: PasteFrom(true); return;
-            case EditCommand::Delete: done = mask.HasSelection() && mask.Delete(); break;
-            case EditCommand::SelectAll: mask.SelectAll(); OfferPrimary(); break;
+        if (command == EditCommand::Nothing) return;
+        if (command == EditCommand::Paste) {
+            PasteFrom(true);
+            return;
         }
+        const bool done = edit_.Edit([&](TEditMask& mask) {
+            switch (command) {
+                case EditCommand::Undo: return mask.Undo();
+                case EditCommand::Cut: CopySelection(); return mask.HasSelection() && mask.Delete();
+                case EditCommand::Copy: CopySelection(); return true;
+                case EditCommand::Delete: return mask.HasSelection() && mask.Delete();
+                case EditCommand::SelectAll: mask.SelectAll(); OfferPrimary(); return true;
+                default: return true;
+            }
+        });
         if (!done) Refuse();
-        Changed();
     }
 
     void ShowMenu(int menuX, int menuY) {
@@ -154,15 +161,16 @@ private:
     }
 
     int Handle(int event) {
-        TEditMask& mask = edit_.Mask();
         switch (event) {
             case FL_FOCUS:
-                mask.Focused();
-                NoteFocus(edit_);
-                Changed();
+                edit_.Edit([](TEditMask& mask) {
+                    mask.Focused();
+                    return true;
+                });
+                edit_.FocusReceived();
                 return 1;
             case FL_UNFOCUS:
-                Changed();
+                redraw();
                 return 1;
             case FL_KEYBOARD:
                 return Key();
@@ -170,22 +178,27 @@ private:
                 if (Fl::focus() != this) take_focus();
                 const std::size_t at = PositionAt(Fl::event_x());
                 if (Fl::event_button() == FL_MIDDLE_MOUSE) {
-                    mask.MoveCaret(at);  // X habit: paste where the mouse is
+                    edit_.SetCaret(at);  // X habit: paste where the mouse is
                     PasteFrom(false);
                 } else if (Fl::event_button() == FL_RIGHT_MOUSE) {
                     ShowMenu(Fl::event_x(), Fl::event_y());
-                } else if (Fl::event_clicks() > 0) {
-                    mask.SelectRunAt(at);
                 } else {
-                    mask.MoveCaret(at, Fl::event_state() & FL_SHIFT);
+                    const bool extend = Fl::event_state() & FL_SHIFT, run = Fl::event_clicks() > 0;
+                    edit_.Edit([&](TEditMask& mask) {
+                        if (run) mask.SelectRunAt(at);
+                        else mask.MoveCaret(at, extend);
+                        return true;
+                    });
                 }
-                Changed();
                 return 1;
             }
             case FL_DRAG:
                 if (Fl::event_state() & FL_BUTTON1) {
-                    mask.MoveCaret(PositionAt(Fl::event_x()), true);
-                    Changed();
+                    const std::size_t at = PositionAt(Fl::event_x());
+                    edit_.Edit([at](TEditMask& mask) {
+                        mask.MoveCaret(at, true);
+                        return true;
+                    });
                 }
                 return 1;
             case FL_RELEASE:
@@ -205,53 +218,59 @@ private:
     }
 
     int Key() {
-        TEditMask& mask = edit_.Mask();
         const int key = Fl::event_key();
         const int state = Fl::event_state();
         const bool shift = state & FL_SHIFT;
         const bool ctrl = state & FL_CTRL;
-        bool done = true;
         if (IsMenuKey(key, state)) {
-            ShowMenu(TextX(mask.Caret()), y() + h());
+            ShowMenu(TextX(edit_.Mask().Caret()), y() + h());
             return 1;
-        } else if (ctrl && (key == 'a' || key == 'A')) {
+        }
+        if (ctrl && (key == 'a' || key == 'A')) {
             Run(EditCommand::SelectAll);
             return 1;
-        } else if ((ctrl && (key == 'c' || key == 'C')) || (ctrl && key == FL_Insert)) {
-            CopySelection();
-        } else if ((ctrl && (key == 'x' || key == 'X')) || (shift && key == FL_Delete)) {
-            CopySelection();
-            done = mask.Delete();
-        } else if ((ctrl && (key == 'v' || key == 'V')) || (shift && key == FL_Insert)) {
+        }
+        if ((ctrl && (key == 'v' || key == 'V')) || (shift && key == FL_Insert)) {
             PasteFrom(true);
             return 1;
-        } else if (ctrl && (key == 'z' || key == 'Z')) {
-            done = mask.Undo();
-        } else if (key == FL_Escape) {
-            mask.Restore();
-        } else if (key == FL_Left) {
-            mask.MoveCaret(mask.Caret() == 0 ? 0 : mask.Caret() - 1, shift);
-        } else if (key == FL_Right) {
-            mask.MoveCaret(mask.Caret() + 1, shift);
-        } else if (key == FL_Home) {
-            mask.MoveCaret(0, shift);
-        } else if (key == FL_End) {
-            mask.MoveCaret(mask.EndPosition(), shift);
-        } else if (key == FL_BackSpace) {
-            done = mask.Backspace();
-        } else if (key == FL_Delete) {
-            done = mask.Delete();
-        } else if (key == FL_Tab || key == FL_Enter || key == FL_KP_Enter || key == FL_Up || key == FL_Down ||
-                   ctrl || (state & (FL_ALT | FL_META)) || Fl::event_length() == 0) {
-            return 0;  // not the field's: navigation, shortcuts, modifiers alone
-        } else if (Fl::event_length() == 1) {
-            done = mask.Type(Fl::event_text()[0]);
-        } else {
-            done = false;  // a character that is not a digit
         }
+        bool used = true;
+        const bool done = edit_.Edit([&](TEditMask& mask) {
+            if ((ctrl && (key == 'c' || key == 'C')) || (ctrl && key == FL_Insert)) {
+                CopySelection();
+                return true;
+            }
+            if ((ctrl && (key == 'x' || key == 'X')) || (shift && key == FL_Delete)) {
+                CopySelection();
+                return mask.Delete();
+            }
+            if (ctrl && (key == 'z' || key == 'Z')) return mask.Undo();
+            if (key == FL_Escape) return mask.Restore();
+            if (key == FL_Left) {
+                mask.MoveCaret(mask.Caret() == 0 ? 0 : mask.Caret() - 1, shift);
+            } else if (key == FL_Right) {
+                mask.MoveCaret(mask.Caret() + 1, shift);
+            } else if (key == FL_Home) {
+                mask.MoveCaret(0, shift);
+            } else if (key == FL_End) {
+                mask.MoveCaret(mask.EndPosition(), shift);
+            } else if (key == FL_BackSpace) {
+                return mask.Backspace();
+            } else if (key == FL_Delete) {
+                return mask.Delete();
+            } else if (key == FL_Tab || key == FL_Enter || key == FL_KP_Enter || key == FL_Up || key == FL_Down ||
+                       ctrl || (state & (FL_ALT | FL_META)) || Fl::event_length() == 0) {
+                used = false;  // not the field's: navigation, shortcuts, modifiers alone
+            } else if (Fl::event_length() == 1) {
+                return mask.Type(Fl::event_text()[0]);
+            } else {
+                return false;  // a character that is not a digit
+            }
+            return true;
+        });
+        if (!used) return 0;
         if (!done) Refuse();
-        if (shift && mask.HasSelection()) OfferPrimary();
-        Changed();
+        if (shift && edit_.Mask().HasSelection()) OfferPrimary();
         return 1;
     }
 
@@ -286,14 +305,78 @@ void TMaskEdit::SetText(const std::string& text) {
     Changed();
 }
 
-void TMaskEdit::TabbedInto() {
-    mask_.SelectAll();
+bool TMaskEdit::Edit(const std::function<bool(TEditMask&)>& change) {
+    const bool done = change(mask_);
     Changed();
+    return done;
+}
+
+void TMaskEdit::TabbedInto() {
+    Edit([](TEditMask& mask) {
+        mask.SelectAll();
+        return true;
+    });
+}
+
+bool TMaskEdit::Selection(std::size_t& from, std::size_t& to) const {
+    from = mask_.SelectionStart();
+    to = mask_.SelectionEnd();
+    return mask_.HasSelection();
+}
+
+void TMaskEdit::SetCaret(std::size_t position) {
+    Edit([position](TEditMask& mask) {
+        mask.MoveCaret(position);
+        return true;
+    });
+}
+
+void TMaskEdit::Select(std::size_t from, std::size_t to) {
+    Edit([from, to](TEditMask& mask) {
+        mask.MoveCaret(from);
+        mask.MoveCaret(to, true);
+        return true;
+    });
+}
+
+bool TMaskEdit::ReplaceText(std::size_t from, std::size_t to, const std::string& text) {
+    return Edit([&](TEditMask& mask) {
+        mask.MoveCaret(from);
+        mask.MoveCaret(to, true);
+        return text.empty() ? mask.Delete() : mask.Paste(text);
+    });
+}
+
+TRect TMaskEdit::CharacterBounds(std::size_t position) const {
+    if (auto* widget = WidgetOf<MaskEditWidget>(*this)) return widget->CharacterBounds(position);
+    return Bounds();
 }
 
 void TMaskEdit::Changed() {
-    if (auto* widget = WidgetOf<MaskEditWidget>(*this)) widget->Show();
-    access::FieldChanged(*this);
+    if (auto* widget = WidgetOf<MaskEditWidget>(*this)) widget->redraw();
+    TControlListener* listener = Listener();
+    const std::string& now = mask_.Content();
+    if (now != toldContent_) {
+        // The positions keep their places: tell the span that differs.
+        std::size_t first = 0;
+        while (first < now.size() && first < toldContent_.size() && now[first] == toldContent_[first]) ++first;
+        std::size_t last = 0;
+        while (last < now.size() - first && last < toldContent_.size() - first &&
+               now[now.size() - 1 - last] == toldContent_[toldContent_.size() - 1 - last]) {
+            ++last;
+        }
+        const std::string deleted = toldContent_.substr(first, toldContent_.size() - first - last);
+        const std::string inserted = now.substr(first, now.size() - first - last);
+        toldContent_ = now;
+        if (listener != nullptr) listener->TextReplaced(*this, first, deleted, inserted);
+    }
+    const bool caretMoved = mask_.Caret() != toldCaret_;
+    const bool selectionChanged = mask_.Anchor() != toldAnchor_ || (caretMoved && mask_.HasSelection());
+    toldCaret_ = mask_.Caret();
+    toldAnchor_ = mask_.Anchor();
+    if (listener == nullptr) return;
+    if (caretMoved) listener->CaretMoved(*this);
+    if (selectionChanged) listener->SelectionChanged(*this);
 }
 
 void TMaskEdit::CreateNative() { Attach<MaskEditWidget>(*this, native_); }

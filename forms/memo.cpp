@@ -13,7 +13,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "forms/accessibility.h"
 #include "forms/edit_menu.h"
 #include "forms/native_control.h"
 #include "forms/x_selection.h"
@@ -63,11 +62,15 @@ public:
         textBuffer.add_modify_callback(
             [](int position, int inserted, int deleted, int, const char* deletedText, void* data) {
                 auto* self = static_cast<MemoWidget*>(data);
-                if (inserted == 0 && deleted == 0) return;
+                if (inserted == 0 && deleted == 0) {  // the selection changed
+                    self->memo_.Changed();
+                    return;
+                }
                 if (!self->programChange_) self->undoable_ = true;
                 self->Restyle(position, inserted, deleted);
-                access::MemoChanged(self->memo_, position, inserted,
-                                    deleted > 0 && deletedText != nullptr ? std::string(deletedText, deleted) : "");
+                self->memo_.BufferChanged(static_cast<std::size_t>(position),
+                                          deleted > 0 && deletedText != nullptr ? std::string(deletedText, deleted) : "",
+                                          self->Range(position, position + inserted));
             },
             this);
         resize(x(), y(), w(), h());
@@ -118,56 +121,105 @@ public:
         }
     }
 
+    /// The bytes from..to of the text.
+    std::string Range(int from, int to) {
+        char* raw = textBuffer.text_range(from, to);
+        std::string text(raw);
+        free(raw);
+        return text;
+    }
+
+    /// The selected bytes from..to, if any.
+    bool Selection(std::size_t& from, std::size_t& to) {
+        int start = 0, end = 0;
+        const bool selected = textBuffer.selection_position(&start, &end) != 0 && start != end;
+        from = static_cast<std::size_t>(selected ? start : insert_position());
+        to = static_cast<std::size_t>(selected ? end : insert_position());
+        return selected;
+    }
+
+    void SetCaret(std::size_t position) {
+        textBuffer.unselect();
+        insert_position(static_cast<int>(std::min<std::size_t>(position, static_cast<std::size_t>(textBuffer.length()))));
+    }
+
+    void Select(std::size_t from, std::size_t to) {
+        const auto size = static_cast<std::size_t>(textBuffer.length());
+        from = std::min(from, size);
+        to = std::clamp(to, from, size);
+        insert_position(static_cast<int>(to));
+        textBuffer.select(static_cast<int>(from), static_cast<int>(to));
+    }
+
+    /// Where position's character is drawn, in the window's (the form's client)
+    /// coordinates; the memo's bounds when it is scrolled out of view.
+    TRect CharacterBounds(std::size_t position) const {
+        const int length = textBuffer.length();
+        const int at = static_cast<int>(std::min<std::size_t>(position, static_cast<std::size_t>(length)));
+        int left = 0, top = 0;
+        if (!position_to_xy(at, &left, &top)) return memo_.Bounds();
+        int nextLeft = left, nextTop = top;
+        const bool sameLine = at < length && position_to_xy(textBuffer.next_char(at), &nextLeft, &nextTop) != 0 &&
+                              nextTop == top && nextLeft > left;
+        return {left, top, sameLine ? nextLeft - left : 1, mMaxsize};
+    }
+
     int handle(int event) override {
         return toolkit::GuardedHandle([&] {
-            if (event == FL_FOCUS) NoteFocus(memo_);
-            if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE) {
-                if (Fl::focus() != this) take_focus();
-                ShowMenu(Fl::event_x(), Fl::event_y());
-                return 1;
-            }
-            if (event == FL_PUSH && Fl::event_button() == FL_MIDDLE_MOUSE) {
-                if (Fl::focus() != this) take_focus();
-                insert_position(xy_to_position(Fl::event_x(), Fl::event_y(), CURSOR_POS));
-                PasteFrom(false);  // X habit: where the mouse is
-                return 1;
-            }
-            // Text arrives only through PasteFrom, which knows the limit.
-            if (event == FL_DND_ENTER || event == FL_DND_DRAG || event == FL_DND_RELEASE) return 0;
-            if (event == FL_KEYBOARD) {
-                const int key = Fl::event_key(), state = Fl::event_state();
-                // Tab moves the focus on, as in other controls.
-                if (key == FL_Tab && !(state & FL_CTRL)) return 0;
-                if (IsMenuKey(key, state)) {
-                    int cursorX = x(), cursorY = y();
-                    position_to_xy(insert_position(), &cursorX, &cursorY);
-                    ShowMenu(cursorX, cursorY + textsize());
-                    return 1;
-                }
-                if ((state & FL_CTRL) && (key == 'z' || key == 'Z')) {
-                    Run(EditCommand::Undo);
-                    return 1;
-                }
-                if (((state & FL_CTRL) && (key == 'v' || key == 'V')) || ((state & FL_SHIFT) && key == FL_Insert)) {
-                    PasteFrom(true);
-                    return 1;
-                }
-                // What typing adds: a line break for Enter, else printable text.
-                const auto first = static_cast<unsigned char>(Fl::event_length() > 0 ? Fl::event_text()[0] : 0);
-                const int typed = key == FL_Enter || key == FL_KP_Enter ? 1
-                                  : (first >= ' ' && first != 0x7f)        ? Fl::event_length()
-                                                                           : 0;
-                if (typed > 0 && !(state & (FL_CTRL | FL_ALT | FL_META)) &&
-                    !Fits(SelectedBytes(), static_cast<std::size_t>(typed))) {
-                    fl_beep(FL_BEEP_ERROR);
-                    return 1;
-                }
-            }
-            return Fl_Text_Editor::handle(event);
+            const int used = Handle(event);
+            memo_.Changed();  // a key or click may have moved the caret or selection
+            return used;
         });
     }
 
 private:
+    int Handle(int event) {
+        if (event == FL_FOCUS) memo_.FocusReceived();
+        if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE) {
+            if (Fl::focus() != this) take_focus();
+            ShowMenu(Fl::event_x(), Fl::event_y());
+            return 1;
+        }
+        if (event == FL_PUSH && Fl::event_button() == FL_MIDDLE_MOUSE) {
+            if (Fl::focus() != this) take_focus();
+            insert_position(xy_to_position(Fl::event_x(), Fl::event_y(), CURSOR_POS));
+            PasteFrom(false);  // X habit: where the mouse is
+            return 1;
+        }
+        // Text arrives only through PasteFrom, which knows the limit.
+        if (event == FL_DND_ENTER || event == FL_DND_DRAG || event == FL_DND_RELEASE) return 0;
+        if (event == FL_KEYBOARD) {
+            const int key = Fl::event_key(), state = Fl::event_state();
+            // Tab moves the focus on, as in other controls.
+            if (key == FL_Tab && !(state & FL_CTRL)) return 0;
+            if (IsMenuKey(key, state)) {
+                int cursorX = x(), cursorY = y();
+                position_to_xy(insert_position(), &cursorX, &cursorY);
+                ShowMenu(cursorX, cursorY + textsize());
+                return 1;
+            }
+            if ((state & FL_CTRL) && (key == 'z' || key == 'Z')) {
+                Run(EditCommand::Undo);
+                return 1;
+            }
+            if (((state & FL_CTRL) && (key == 'v' || key == 'V')) || ((state & FL_SHIFT) && key == FL_Insert)) {
+                PasteFrom(true);
+                return 1;
+            }
+            // What typing adds: a line break for Enter, else printable text.
+            const auto first = static_cast<unsigned char>(Fl::event_length() > 0 ? Fl::event_text()[0] : 0);
+            const int typed = key == FL_Enter || key == FL_KP_Enter ? 1
+                              : (first >= ' ' && first != 0x7f)        ? Fl::event_length()
+                                                                       : 0;
+            if (typed > 0 && !(state & (FL_CTRL | FL_ALT | FL_META)) &&
+                !Fits(SelectedBytes(), static_cast<std::size_t>(typed))) {
+                fl_beep(FL_BEEP_ERROR);
+                return 1;
+            }
+        }
+        return Fl_Text_Editor::handle(event);
+    }
+
     static constexpr int kTextMargins = 6;  // the editor's left and right text margins
 
     int ScrollBarWidth() const { return scrollbar_width() ? scrollbar_width() : Fl::scrollbar_size(); }
@@ -331,19 +383,65 @@ private:
     std::string text_;
 };
 
-TMemo::TMemo(TComponent* owner) : TControl(owner), lines_(std::make_unique<Lines_>(*this)) {}
+TMemo::TMemo(TComponent* owner) : TTextControl(owner), lines_(std::make_unique<Lines_>(*this)) {}
 TMemo::~TMemo() = default;
 TStrings& TMemo::Lines() { return *lines_; }
+const TStrings& TMemo::Lines() const { return *lines_; }
 std::string TMemo::Text() const { return lines_->Whole(); }
+
 bool TMemo::ReplaceText(std::size_t from, std::size_t to, const std::string& text) {
     return lines_->Replace(from, to, text);
 }
-const TStrings& TMemo::Lines() const { return *lines_; }
+
+std::size_t TMemo::Caret() const {
+    auto* widget = WidgetOf<MemoWidget>(*this);
+    return widget != nullptr ? static_cast<std::size_t>(widget->insert_position()) : 0;
+}
+
+bool TMemo::Selection(std::size_t& from, std::size_t& to) const {
+    if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->Selection(from, to);
+    from = to = 0;
+    return false;
+}
+
+void TMemo::SetCaret(std::size_t position) {
+    if (auto* widget = WidgetOf<MemoWidget>(*this)) widget->SetCaret(position);
+    Changed();
+}
+
+void TMemo::Select(std::size_t from, std::size_t to) {
+    if (auto* widget = WidgetOf<MemoWidget>(*this)) widget->Select(from, to);
+    Changed();
+}
+
+TRect TMemo::CharacterBounds(std::size_t position) const {
+    if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->CharacterBounds(position);
+    return Bounds();
+}
+
+void TMemo::BufferChanged(std::size_t position, const std::string& deleted, const std::string& inserted) {
+    if (TControlListener* listener = Listener()) listener->TextReplaced(*this, position, deleted, inserted);
+    Changed();
+}
+
+void TMemo::Changed() {
+    std::size_t from = 0, to = 0;
+    if (!Selection(from, to)) from = to = 0;
+    const std::size_t caret = Caret();
+    const bool caretMoved = caret != toldCaret_;
+    const bool selectionChanged = from != toldFrom_ || to != toldTo_;
+    toldCaret_ = caret;
+    toldFrom_ = from;
+    toldTo_ = to;
+    TControlListener* listener = Listener();
+    if (listener == nullptr) return;
+    if (caretMoved) listener->CaretMoved(*this);
+    if (selectionChanged) listener->SelectionChanged(*this);
+}
 
 void TMemo::CreateNative() {
     Attach<MemoWidget>(*this, native_);
     lines_->MoveInto(*static_cast<MemoWidget*>(native_->widget));
 }
-
 
 }  // namespace forms

@@ -5,9 +5,16 @@
 
 #include <string_view>
 
-#include "forms/form.h"
 
 namespace forms {
+
+class TForm;
+
+/// The screen's resolution, read from the display's resources at start-up (96
+/// until then), and a figure designed at 96 pixels per inch scaled to it.
+void SetScreenResolution(int pixelsPerInch);
+int ScreenResolution();
+int Scaled(int designed);
 
 /// number × numerator ÷ denominator, rounded to the nearest integer, halves away
 /// from zero. The denominator is positive.
