@@ -343,7 +343,10 @@ bool TMaskEdit::ReplaceText(std::size_t from, std::size_t to, const std::string&
     return Edit([&](TEditMask& mask) {
         mask.MoveCaret(from);
         mask.MoveCaret(to, true);
-        return text.empty() ? mask.Delete() : mask.Paste(text);
+        // Nothing in place of nothing changes nothing; Delete would blank the
+        // position after the caret.
+        if (text.empty()) return !mask.HasSelection() || mask.Delete();
+        return mask.Paste(text);
     });
 }
 

@@ -41,7 +41,7 @@ public:
     void SetCaret(std::size_t position) override;
     void Select(std::size_t from, std::size_t to) override;
     /// Selects from..to and types the text over it as a paste does, or blanks
-    /// the selection for an empty text.
+    /// the selection for an empty text (an empty range and text change nothing).
     bool ReplaceText(std::size_t from, std::size_t to, const std::string& text) override;
     TRect CharacterBounds(std::size_t position) const override;
 

@@ -89,6 +89,14 @@ class AccessibilityTest(SessionTestCase):
         self.x.wait_no_window("^Vantorel$")
         wait_for(lambda: not any(child.getRoleName() == "alert" for child in self.accessible), "the alert to go")
 
+    def test_empty_edits_of_the_field_through_the_bus_change_nothing(self):
+        field = self.control("entry", "Crystal (Hz)")
+        field.queryEditableText().deleteText(3, 3)  # nothing between 3 and 3
+        field.queryEditableText().insertText(2, "", 0)
+        self.assertEqual(field.queryText().getText(0, -1), "4000000  ")
+        field.queryEditableText().deleteText(0, 2)
+        self.assertEqual(field.queryText().getText(0, -1), "  00000  ")
+
     def test_text_put_in_the_results_through_the_bus_keeps_their_limit(self):
         results = self.control("text", "Results")
         results.queryEditableText().insertText(0, "abc", 3)
