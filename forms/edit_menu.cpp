@@ -22,8 +22,7 @@ EditCommand PopUpEditMenu(const EditMenuState& state, int x, int y) {
         {"Select &All", FL_CTRL + 'a', nullptr, nullptr, flags(state.hasText), 0, 0, 0, 0},
         {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     };
-    const TFont menuFont{"MS Sans Serif", Scaled(-13), TColor::clWindowText, false, false,
-                         "DEFAULT_CHARSET"};
+    const TFont menuFont{"MS Sans Serif", Scaled(-13), TColor::clWindowText, false, false};
     for (Fl_Menu_Item& item : items) {
         if (item.text == nullptr) break;
         item.labelfont(static_cast<Fl_Font>(toolkit::FontFace(menuFont)));

@@ -21,7 +21,7 @@ namespace {
 
 // The box's text face, at the screen's resolution.
 TFont BoxFont() {
-    return {"MS Sans Serif", Scaled(-13), TColor::clWindowText, false, false, "DEFAULT_CHARSET"};
+    return {"MS Sans Serif", Scaled(-13), TColor::clWindowText, false, false};
 }
 
 class OkButton : public Fl_Button {

@@ -127,10 +127,6 @@ void TForm::Show() {
     if (activeControl_ == nullptr && !order.empty()) order.front()->SetFocus();
 }
 
-void TForm::Close() {
-    if (native_ && native_->window) native_->window->hide();
-}
-
 bool TForm::Focused() const {
     return std::any_of(controls_.begin(), controls_.end(), [](const auto& control) { return control->Focused(); });
 }

@@ -50,7 +50,6 @@ public:
     TColor Color = TColor::clBtnFace;
     TFont Font;
     int PixelsPerInch = 96;  ///< the resolution the description was designed at
-    int TextHeight = 13;
     bool Scaled = true;  ///< scaled to the screen's resolution when created
     TNotifyEvent OnCreate;
 
@@ -68,7 +67,6 @@ public:
     void SelectNext(bool forward);
 
     void Show();
-    void Close();
     bool Showing() const;
     /// Where the client area is on screen now; the designed place before it is shown.
     TRect ClientBounds() const;
@@ -79,9 +77,6 @@ public:
     /// Whether one of its controls has the keyboard focus now.
     bool Focused() const;
     void NoteFocus(TControl& control) override { activeControl_ = &control; }
-
-    struct Native;
-    Native* NativeWindow() const { return native_.get(); }
 
 protected:
     template <class T>
@@ -100,6 +95,7 @@ protected:
     }
 
 private:
+    struct Native;
     std::vector<std::unique_ptr<TControl>> controls_;
     std::unique_ptr<Native> native_;
     TControl* activeControl_ = nullptr;

@@ -20,7 +20,6 @@ struct TFont {
     TColor Color = TColor::clWindowText;
     bool Bold = false;
     bool Italic = false;
-    std::string Charset = "DEFAULT_CHARSET";
 };
 
 /// A rectangle in pixels: on screen, or in a form's client area.

@@ -170,9 +170,9 @@ private:
 
 // ----- TListBox
 
-class TListBox::Items_ : public TStrings {
+class TListBox::ItemList : public TStrings {
 public:
-    explicit Items_(TListBox& list) : list_(list) {}
+    explicit ItemList(TListBox& list) : list_(list) {}
     int Count() const override { return static_cast<int>(items_.size()); }
     std::string Get(int index) const override {
         CheckIndex(index, Count());
@@ -194,7 +194,7 @@ private:
     std::vector<std::string> items_;
 };
 
-TListBox::TListBox(TComponent* owner) : TControl(owner), items_(std::make_unique<Items_>(*this)) {}
+TListBox::TListBox(TComponent* owner) : TControl(owner), items_(std::make_unique<ItemList>(*this)) {}
 TListBox::~TListBox() = default;
 TStrings& TListBox::Items() { return *items_; }
 const TStrings& TListBox::Items() const { return *items_; }

@@ -39,8 +39,8 @@ public:
     void Changed();
 
 private:
-    class Items_;
-    std::unique_ptr<Items_> items_;
+    class ItemList;
+    std::unique_ptr<ItemList> items_;
     int itemIndex_ = -1;
     int topIndex_ = 0;
 };

@@ -164,7 +164,7 @@ private:
         switch (event) {
             case FL_FOCUS:
                 edit_.Edit([](TEditMask& mask) {
-                    mask.Focused();
+                    mask.KeepForEscape();
                     return true;
                 });
                 edit_.FocusReceived();
@@ -301,7 +301,7 @@ void TMaskEdit::SetMaxLength(int length) {
 
 void TMaskEdit::SetText(const std::string& text) {
     mask_.SetText(text);
-    mask_.Focused();
+    mask_.KeepForEscape();
     Changed();
 }
 

@@ -177,7 +177,7 @@ bool TEditMask::Paste(const std::string& pasted) {
     return Commit(before);
 }
 
-void TEditMask::Focused() { focusContent_ = content_; }
+void TEditMask::KeepForEscape() { focusContent_ = content_; }
 
 bool TEditMask::Restore() {
     const Snapshot before = Save();

@@ -43,14 +43,6 @@ public:
         if (memo.ScrollBars != TScrollStyle::ssHorizontal && memo.ScrollBars != TScrollStyle::ssBoth) {
             scrollbar_align(FL_ALIGN_RIGHT);
         }
-        // Words wrap, as in the platform memo: every line is whole on screen and
-        // never needs a horizontal scroll bar. With the vertical bar always
-        // shown, the wrap width is the text area beside it.
-        if (alwaysVertical_) {
-            wrap_mode(WRAP_AT_PIXEL, memo.Width - Fl::box_dw(box()) - ScrollBarWidth() - kTextMargins);
-        } else {
-            wrap_mode(WRAP_AT_BOUNDS, 0);
-        }
         // Characters the memo's face lacks (an Arabic decimal separator, say) are
         // drawn in the fallback face.
         const TFont fallback = toolkit::FallbackFont(memo.Font);
@@ -74,6 +66,14 @@ public:
             },
             this);
         resize(x(), y(), w(), h());
+        // Words wrap, as in the platform memo: every line is whole on screen and
+        // never needs a horizontal scroll bar. With the vertical bar always
+        // shown, the wrap width is the text area the editor laid out beside it.
+        if (alwaysVertical_) {
+            wrap_mode(WRAP_AT_PIXEL, text_area.w);
+        } else {
+            wrap_mode(WRAP_AT_BOUNDS, 0);
+        }
     }
 
     /// The most text the memo holds: more than any real use, and never more than
@@ -220,8 +220,6 @@ private:
         return Fl_Text_Editor::handle(event);
     }
 
-    static constexpr int kTextMargins = 6;  // the editor's left and right text margins
-
     int ScrollBarWidth() const { return scrollbar_width() ? scrollbar_width() : Fl::scrollbar_size(); }
 
     // Keeps the face of each byte in step with the text: 'B' for the bytes of a
@@ -295,8 +293,6 @@ private:
         }
         insert(text->c_str());
         show_insert_position();
-        set_changed();
-        if (when() & FL_WHEN_CHANGED) do_callback();
     }
 
     void Run(EditCommand command) {
@@ -331,9 +327,9 @@ private:
 
 // Lines live in the widget's buffer once it exists (the user may type there),
 // and in a plain text before.
-class TMemo::Lines_ : public TStrings {
+class TMemo::LineList : public TStrings {
 public:
-    explicit Lines_(TMemo& memo) : memo_(memo) {}
+    explicit LineList(TMemo& memo) : memo_(memo) {}
 
     int Count() const override {
         const std::string text = Whole();
@@ -383,7 +379,7 @@ private:
     std::string text_;
 };
 
-TMemo::TMemo(TComponent* owner) : TTextControl(owner), lines_(std::make_unique<Lines_>(*this)) {}
+TMemo::TMemo(TComponent* owner) : TTextControl(owner), lines_(std::make_unique<LineList>(*this)) {}
 TMemo::~TMemo() = default;
 TStrings& TMemo::Lines() { return *lines_; }
 const TStrings& TMemo::Lines() const { return *lines_; }

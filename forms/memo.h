@@ -46,8 +46,8 @@ public:
     void Changed();
 
 private:
-    class Lines_;
-    std::unique_ptr<Lines_> lines_;
+    class LineList;
+    std::unique_ptr<LineList> lines_;
     // What the listener was last told.
     std::size_t toldCaret_ = 0;
     std::size_t toldFrom_ = 0;
