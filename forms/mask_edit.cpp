@@ -373,10 +373,13 @@ void TMaskEdit::Changed() {
         toldContent_ = now;
         if (listener != nullptr) listener->TextReplaced(*this, first, deleted, inserted);
     }
+    std::size_t from = 0, to = 0;
+    if (!Selection(from, to)) from = to = 0;
     const bool caretMoved = mask_.Caret() != toldCaret_;
-    const bool selectionChanged = mask_.Anchor() != toldAnchor_ || (caretMoved && mask_.HasSelection());
+    const bool selectionChanged = from != toldFrom_ || to != toldTo_;
     toldCaret_ = mask_.Caret();
-    toldAnchor_ = mask_.Anchor();
+    toldFrom_ = from;
+    toldTo_ = to;
     if (listener == nullptr) return;
     if (caretMoved) listener->CaretMoved(*this);
     if (selectionChanged) listener->SelectionChanged(*this);

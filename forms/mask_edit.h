@@ -56,7 +56,8 @@ private:
     // What the listener was last told.
     std::string toldContent_;
     std::size_t toldCaret_ = 0;
-    std::size_t toldAnchor_ = 0;
+    std::size_t toldFrom_ = 0;  // the selection; 0..0 for none
+    std::size_t toldTo_ = 0;
 };
 
 }  // namespace forms
