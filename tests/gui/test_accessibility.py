@@ -5,14 +5,13 @@ and driven through AT-SPI with pyatspi, as Orca does."""
 import os
 import shutil
 import tempfile
-import time
 import unittest
 
 import pyatspi
 
 from xsession import Program, SessionTestCase, wait_for
 
-from test_main_window import CRYSTAL, EXE, TITLE
+from main_window_layout import CRYSTAL, EXE, RESULTS, TITLE
 
 # Role and name of every object a screen reader finds in the window.
 EXPECTED = [
@@ -74,7 +73,7 @@ class AccessibilityTest(SessionTestCase):
         results = self.control("text", "Results").queryText()
         expected = "Required  Baud = 9600\nGenerated Baud = 9615.3846\nError = 0.1603 %\n\nBRGH = 129\n"
         wait_for(lambda: results.getText(0, -1) == expected, "the lines through the text interface")
-        self.assertEqual(self.x.read_text_area(self.app.window, (440, 90)), expected)  # what the screen holds
+        self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), expected)  # what the screen holds
 
     def test_the_error_box_is_an_alert_with_the_message(self):
         self.control("entry", "Crystal (Hz)").queryEditableText().setTextContents("")
