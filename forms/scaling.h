@@ -1,10 +1,10 @@
 // Forms follow the screen's resolution: a form designed at its PixelsPerInch is
 // scaled to the screen's as it is created, as integer figures multiplied and
-// divided with rounding, so that the designed resolution changes nothing.
+// divided with rounding, so that the designed resolution changes nothing. Also
+// the screen's resolution itself, which the toolkit code scales its own figures by.
 #pragma once
 
 #include <string_view>
-
 
 namespace forms {
 

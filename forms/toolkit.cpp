@@ -1,4 +1,4 @@
-// Palette, fonts and the exception guard of the class library; see toolkit.h.
+// Palette, fonts, the exception guard and the beep of the class library; see toolkit.h.
 #include "forms/toolkit.h"
 
 // The toolkit's current Xft face, to ask it which characters it has.
