@@ -84,12 +84,7 @@ public:
     }
 
     /// The memo's text, as the program sets it: not a step the user can undo.
-    std::string Whole() {
-        char* raw = textBuffer.text();
-        std::string text(raw);
-        free(raw);
-        return text;
-    }
+    std::string Whole() { return Range(0, textBuffer.length()); }
     void ProgramAppend(const std::string& text) {
         if (static_cast<std::size_t>(textBuffer.length()) + text.size() > Limit()) {
             throw std::length_error("the text area is full");
