@@ -60,15 +60,21 @@ class LargePasteTest(SessionTestCase):
         else:
             self.x.click(self.app.window, *point, button=2)
 
-    def wait_until_handled(self):
+    def wait_until_handled(self, pasted_from):
         """Waits until the program has handled every earlier event, a paste's
-        whole transfer included, before the owner goes: only then does it offer
-        the digits that a click and Shift+End select in the field as the primary
-        selection (the field holds its start value in these tests; Ctrl+A, as a
-        paste starts, would offer its blanks too)."""
+        whole transfer included, before the owner goes. The program selects the
+        first digits of the field (a different number each time) and offers them
+        in the selection the paste did not come from, which it can do only once
+        the paste is over; asking there never makes the owner send its text
+        again. The field holds its start value in these tests."""
+        self.probes = getattr(self, "probes", 0) + 1
+        digits = "4000000"[:self.probes % 7 + 1]
         self.x.click(self.app.window, *FIELD_START)
-        self.x.key("shift+End")
-        wait_for(lambda: self.x.clipboard("primary") == "4000000", "the program to finish the paste")
+        self.x.key(*["shift+Right"] * len(digits))
+        other = "primary" if pasted_from == "clipboard" else "clipboard"
+        if other == "clipboard":
+            self.x.key("ctrl+c")
+        wait_for(lambda: self.x.clipboard(other) == digits, "the program to finish the paste")
 
     def crystal(self):
         self.drop_owner()
@@ -96,12 +102,12 @@ class LargePasteTest(SessionTestCase):
                         data = b"7" * size
                         self.own(data, selection, owner)
                         self.paste(FIELD_START, how)
-                        self.wait_until_handled()
+                        self.wait_until_handled(selection)
                         self.assertTrue(self.app.alive())
                         self.assertEqual(self.crystal(), "4000000  ")  # refused whole: too long
                         self.own(data, selection, owner)
                         self.paste(RESULTS, how)
-                        self.wait_until_handled()
+                        self.wait_until_handled(selection)
                         # Whole within the limit; beyond it refused, nothing half-inserted.
                         self.assertEqual(len(self.memo_text()), size if size <= LIMIT else 0)
                         self.x.click(self.app.window, *RESULTS)
