@@ -11,7 +11,7 @@ import unittest
 # Everything is several times slower under valgrind.
 os.environ["GUI_TIMEOUT"] = str(6 * float(os.environ.get("GUI_TIMEOUT", "10")))
 
-from xsession import Program, XSession, tools_missing, wait_for  # noqa: E402
+from xsession import TIMEOUT, Program, XSession, tools_missing, wait_for  # noqa: E402
 
 from main_window_layout import BAUD_LIST, CALCULATE, CRYSTAL, EXE, RESULTS, TITLE  # noqa: E402
 
@@ -50,7 +50,7 @@ class ValgrindTest(unittest.TestCase):
                 x.click(app.window, *CALCULATE)
                 wait_for(lambda: results().startswith("Required  Baud = 9600\n"), "the third Calculate")
                 subprocess.run([CLOSE_HELPER, str(app.window)], env=x.env, check=True)
-                code = app.exit_code(timeout=120)
+                code = app.exit_code(timeout=2 * TIMEOUT)
             finally:
                 app.stop()
             report = open(log).read()
