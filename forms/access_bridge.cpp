@@ -75,6 +75,8 @@ struct Bridge {
     Node* focused = nullptr;
     Node* alert = nullptr;
     std::function<void()> closeAlert;
+    // Clicks asked for on the bus, run by the loop (each holds its object).
+    std::vector<AtkObject*> clicks;
     // GLib's sources as the toolkit watches them.
     std::vector<GPollFD> polls;
     std::vector<std::pair<int, gushort>> watched;  // descriptor and the conditions watched
@@ -100,7 +102,21 @@ Fl_Text_Editor* EditorOf(const Node& node) {
     return native != nullptr ? dynamic_cast<Fl_Text_Editor*>(native->widget) : nullptr;
 }
 
-int CharCount(const std::string& text) { return static_cast<int>(g_utf8_strlen(text.c_str(), -1)); }
+// The controls hold well-formed UTF-8 only; the counts still never look past the text.
+int CharCount(const std::string& text) {
+    return static_cast<int>(g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size())));
+}
+
+// Every offset, length and range a client sends is checked against the text:
+// a call out of bounds changes nothing and gets an empty answer.
+bool InText(const std::string& text, gint offset) { return offset >= 0 && offset <= CharCount(text); }
+
+// A range a client names, end -1 (or any negative end) meaning the end of the
+// text, as the toolkits read it; false when it does not lie in the text.
+bool RangeIn(const std::string& text, gint start, gint& end) {
+    if (end < 0) end = CharCount(text);
+    return InText(text, start) && InText(text, end) && start <= end;
+}
 
 // Byte position of a character offset, clamped to the text.
 std::size_t ByteAt(const std::string& text, int offset) {
@@ -252,8 +268,9 @@ gchar* GetText(AtkText* text, gint start, gint end) {
     const Node* node = NodeOf(text);
     if (node == nullptr) return g_strdup("");
     const std::string whole = TextOf(*node);
+    if (!InText(whole, start)) return g_strdup("");
     const std::size_t from = ByteAt(whole, start);
-    const std::size_t to = end < 0 ? whole.size() : std::max(from, ByteAt(whole, end));
+    const std::size_t to = end < 0 ? whole.size() : std::max(from, ByteAt(whole, end));  // past the end: to the end
     return g_strndup(whole.c_str() + from, to - from);
 }
 
@@ -277,10 +294,10 @@ gint GetCaretOffset(AtkText* text) {
 
 gboolean SetCaretOffset(AtkText* text, gint offset) {
     Node* node = NodeOf(text);
-    if (node == nullptr) return FALSE;
+    if (node == nullptr || !InText(TextOf(*node), offset)) return FALSE;
     if (node->kind == Kind::Field) {
         auto* field = static_cast<TMaskEdit*>(node->control);
-        field->Mask().MoveCaret(static_cast<std::size_t>(std::max(0, offset)));
+        field->Mask().MoveCaret(static_cast<std::size_t>(offset));
         field->Changed();
     } else if (Fl_Text_Editor* editor = EditorOf(*node)) {
         editor->insert_position(static_cast<int>(ByteAt(TextOf(*node), offset)));
@@ -296,7 +313,10 @@ gchar* GetStringAtOffset(AtkText* text, gint offset, AtkTextGranularity granular
     if (node == nullptr) return g_strdup("");
     const std::string whole = TextOf(*node);
     const int count = CharCount(whole);
-    offset = std::clamp(offset, 0, count);
+    if (!InText(whole, offset)) {
+        *start = *end = -1;
+        return nullptr;
+    }
     std::vector<gunichar> characters;
     for (const char* p = whole.c_str(); *p != '\0'; p = g_utf8_next_char(p)) characters.push_back(g_utf8_get_char(p));
     int from = offset, to = std::min(offset + 1, count);
@@ -335,16 +355,17 @@ gchar* GetSelection(AtkText* text, gint number, gint* start, gint* end) {
 gboolean SetSelection(AtkText* text, gint number, gint start, gint end) {
     Node* node = NodeOf(text);
     if (node == nullptr || number != 0) return FALSE;
+    const std::string whole = TextOf(*node);
+    if (!InText(whole, start) || !InText(whole, end)) return FALSE;
     if (node->kind == Kind::Field) {
         auto* field = static_cast<TMaskEdit*>(node->control);
-        field->Mask().MoveCaret(static_cast<std::size_t>(std::max(0, start)));
-        field->Mask().MoveCaret(static_cast<std::size_t>(std::max(0, end)), true);
+        field->Mask().MoveCaret(static_cast<std::size_t>(start));
+        field->Mask().MoveCaret(static_cast<std::size_t>(end), true);
         field->Changed();
         return TRUE;
     }
     Fl_Text_Editor* editor = EditorOf(*node);
     if (editor == nullptr) return FALSE;
-    const std::string whole = TextOf(*node);
     editor->buffer()->select(static_cast<int>(ByteAt(whole, start)), static_cast<int>(ByteAt(whole, end)));
     return TRUE;
 }
@@ -359,9 +380,9 @@ gboolean RemoveSelection(AtkText* text, gint number) {
 
 void CharacterExtents(AtkText* text, gint offset, gint* x, gint* y, gint* width, gint* height,
                       AtkCoordType coords) {
-    *x = *y = *width = *height = 0;
+    *x = *y = *width = *height = -1;  // what ATK answers for an offset it has no character at
     const Node* node = NodeOf(text);
-    if (node == nullptr) return;
+    if (node == nullptr || offset < 0 || offset >= CharCount(TextOf(*node))) return;
     Extents(*node, x, y, width, height, coords);
     if (node->kind == Kind::Field) {
         const int positions = std::max(1, CharCount(TextOf(*node)));
@@ -408,11 +429,15 @@ void SetTextContents(AtkEditableText* text, const gchar* contents) {
 void InsertText(AtkEditableText* text, const gchar* string, gint length, gint* position) {
     Node* node = NodeOf(text);
     if (node == nullptr || string == nullptr || position == nullptr) return;
-    const std::string inserted(string, length < 0 ? std::strlen(string) : static_cast<std::size_t>(length));
+    // The length is the client's claim about its string: never read past the string.
+    const std::size_t available = std::strlen(string);
+    if (length >= 0 && static_cast<std::size_t>(length) > available) return;
+    if (!InText(TextOf(*node), *position)) return;
+    const std::string inserted(string, length < 0 ? available : static_cast<std::size_t>(length));
     toolkit::Guarded([&] {
         if (node->kind == Kind::Field) {
             auto* field = static_cast<TMaskEdit*>(node->control);
-            field->Mask().MoveCaret(static_cast<std::size_t>(std::max(0, *position)));
+            field->Mask().MoveCaret(static_cast<std::size_t>(*position));
             if (field->Mask().Paste(inserted)) *position = static_cast<gint>(field->Mask().Caret());
             else fl_beep();
             field->Changed();
@@ -426,12 +451,12 @@ void InsertText(AtkEditableText* text, const gchar* string, gint length, gint* p
 
 void DeleteText(AtkEditableText* text, gint start, gint end) {
     Node* node = NodeOf(text);
-    if (node == nullptr) return;
+    if (node == nullptr || !RangeIn(TextOf(*node), start, end) || start == end) return;
     toolkit::Guarded([&] {
         if (node->kind == Kind::Field) {
             auto* field = static_cast<TMaskEdit*>(node->control);
-            field->Mask().MoveCaret(static_cast<std::size_t>(std::max(0, start)));
-            field->Mask().MoveCaret(static_cast<std::size_t>(std::max(0, end)), true);
+            field->Mask().MoveCaret(static_cast<std::size_t>(start));
+            field->Mask().MoveCaret(static_cast<std::size_t>(end), true);
             field->Mask().Delete();
             field->Changed();
         } else if (node->kind == Kind::Memo) {
@@ -500,22 +525,30 @@ void InitSelection(gpointer iface, gpointer) {
 
 // ----- AtkAction, for the buttons
 
-void ClickLater(void* data) {
-    Node* node = static_cast<Node*>(data);
-    if (node->kind == Kind::AlertButton) {
-        if (State().closeAlert) State().closeAlert();
-        return;
-    }
-    toolkit::Guarded([node] { static_cast<TButton*>(node->control)->Click(); });
-}
-
 gboolean DoAction(AtkAction* action, gint index) {
     Node* node = NodeOf(action);
     if (node == nullptr || index != 0) return FALSE;
     // The click runs from the loop, not inside the bus call: a handler may open
     // a modal box, and the caller must get its answer first.
-    Fl::add_timeout(0.0, ClickLater, node);
+    State().clicks.push_back(ATK_OBJECT(g_object_ref(action)));
     return TRUE;
+}
+
+// The clicks asked for since the last wait, as a click of the mouse runs: what
+// one raises reaches the application object before the loop waits again.
+void RunClicks() {
+    std::vector<AtkObject*> clicks;
+    clicks.swap(State().clicks);
+    for (AtkObject* object : clicks) {
+        if (const Node* node = NodeOf(object)) {  // gone with its box, if it was the box's
+            if (node->kind == Kind::AlertButton) {
+                if (State().closeAlert) State().closeAlert();
+            } else {
+                toolkit::Guarded([node] { static_cast<TButton*>(node->control)->Click(); });
+            }
+        }
+        g_object_unref(object);
+    }
 }
 
 gint GetNActions(AtkAction*) { return 1; }
@@ -792,10 +825,14 @@ bool Start(TApplication& application) {
     return bridge.active;
 }
 
+// A click the bus asked for while GLib was prepared runs without waiting for
+// an event first: the toolkit's wait would hold it until one arrives.
 void WaitForEvents() {
     PrepareGlib();
-    Fl::wait();
+    if (State().clicks.empty()) Fl::wait();
+    else Fl::check();
     DispatchGlib();
+    RunClicks();
 }
 
 // The node of a control while the bridge runs; none otherwise.

@@ -1,0 +1,100 @@
+"""Vantorel among careless and hostile peers on the same desktop: selection
+requestors that break the rules, drags from sources that vanish, owners that
+drip or stall, text that is not UTF-8, and a screen-reader client calling with
+arguments out of range. Each is judged by the program being alive, its controls
+holding what they held, and the screen showing it. Run under dbus-run-session:
+the screen-reader cases use its bus, the others run the program without one."""
+
+import os
+import time
+import unittest
+
+import pyatspi
+
+from xsession import Program, SessionTestCase, wait_for
+
+from test_main_window import EXE, TITLE
+
+BIG = 2 ** 31 - 1
+
+
+class ScreenReaderClientTest(SessionTestCase):
+    def setUp(self):
+        os.environ["DISPLAY"] = self.x.display
+        self.app = Program(self.x, [EXE], TITLE, {"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
+        self.accessible = wait_for(self.find_application, "Vantorel on the accessibility bus")
+        frame = next(child for child in self.accessible if child.getRoleName() == "frame")
+        named = {(child.getRoleName(), child.name): child for child in frame}
+        self.field = named[("entry", "Crystal (Hz)")]
+        self.memo = named[("text", "Results")]
+        self.calculate = named[("push button", "Calculate")]
+
+    def tearDown(self):
+        self.assertTrue(self.app.alive(), "the program died")
+        self.app.stop()
+
+    def find_application(self):
+        for application in pyatspi.Registry.getDesktop(0):
+            if application is not None and application.get_process_id() == self.app.process.pid:
+                application.clear_cache()
+                return application if application.childCount > 0 and application.name else None
+        return None
+
+    def state(self, control):
+        text = control.queryText()
+        return text.getText(0, -1), text.caretOffset, text.getNSelections()
+
+    def test_edits_with_lengths_offsets_and_ranges_out_of_bounds_change_nothing(self):
+        self.memo.queryEditableText().insertText(0, "abc", 3)
+        for control in (self.field, self.memo):
+            before = self.state(control)
+            edits = control.queryEditableText()
+            calls = [
+                ("a length past the string", lambda: edits.insertText(0, "12", BIG)),
+                ("a length one past the string", lambda: edits.insertText(0, "12", 3)),
+                ("a position before the text", lambda: edits.insertText(-1, "1", 1)),
+                ("a position past the text", lambda: edits.insertText(BIG, "1", 1)),
+                ("a deletion before the text", lambda: edits.deleteText(-5, 2)),
+                ("a deletion past the text", lambda: edits.deleteText(2, BIG)),
+                ("a deletion backwards", lambda: edits.deleteText(3, 1)),
+                ("a caret past the text", lambda: control.queryText().setCaretOffset(BIG)),
+                ("a caret before the text", lambda: control.queryText().setCaretOffset(-7)),
+                ("a selection out of range", lambda: control.queryText().setSelection(0, -3, 2 ** 30)),
+            ]
+            for what, call in calls:
+                with self.subTest(control=control.name, call=what):
+                    call()
+                    self.assertEqual(self.state(control), before)
+                    self.assertTrue(self.app.alive(), "the program died")
+
+    def test_reads_out_of_range_get_empty_answers(self):
+        for control in (self.field, self.memo):
+            text = control.queryText()
+            whole = text.getText(0, -1)
+            with self.subTest(control=control.name):
+                for offset, coords in ((2 ** 30, pyatspi.DESKTOP_COORDS), (-2 ** 30, pyatspi.WINDOW_COORDS)):
+                    self.assertLessEqual(text.getCharacterExtents(offset, coords)[3], 0)  # no box: no character
+                self.assertEqual(text.getText(0, BIG), whole)
+                self.assertEqual(text.getText(2 ** 30, BIG), "")
+                self.assertEqual(text.getText(-BIG, 2), "")
+                self.assertEqual(text.getCharacterAtOffset(BIG), 0)
+                self.assertEqual(text.getStringAtOffset(BIG, pyatspi.TEXT_GRANULARITY_WORD)[0], "")
+                self.assertEqual(text.getStringAtOffset(-BIG, pyatspi.TEXT_GRANULARITY_LINE)[0], "")
+                self.assertTrue(self.app.alive(), "the program died")
+
+    def test_a_calculate_from_the_bus_shows_its_error_box_at_once(self):
+        # Between the call and the box nothing else reaches the program: no input,
+        # no other call on the bus (the window list is read from the X server).
+        self.field.queryEditableText().setTextContents("")
+        for attempt in range(5):
+            with self.subTest(attempt=attempt):
+                started = time.monotonic()
+                self.calculate.queryAction().doAction(0)
+                wait_for(lambda: self.x.windows_named("^Vantorel$"), "the error box", timeout=2)
+                self.assertLess(time.monotonic() - started, 2)
+                alert = next(c for c in self.accessible if c.getRoleName() == "alert")
+                next(c for c in alert if c.getRoleName() == "push button").queryAction().doAction(0)
+                wait_for(lambda: not self.x.windows_named("^Vantorel$"), "the box to close", timeout=2)
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
