@@ -32,6 +32,7 @@
 #include "forms/form.h"
 #include "forms/native_control.h"
 #include "forms/toolkit.h"
+#include "forms/utf8.h"
 #include "forms/x_selection.h"
 
 namespace forms {
@@ -796,10 +797,11 @@ private:
         return textBuffer.selection_position(&start, &end) ? static_cast<std::size_t>(end - start) : 0;
     }
 
-    // Whether text can go in whole in place of replaced bytes: within the limit,
+    // Whether text can go in whole in place of replaced bytes: well-formed UTF-8
+    // (what the memo draws and tells the bus is read as such), within the limit,
     // and without a NUL, which the buffer cannot carry.
     bool Takes(const std::string& text, std::size_t replaced) const {
-        return text.find('\0') == std::string::npos && Fits(replaced, text.size());
+        return IsUtf8(text) && text.find('\0') == std::string::npos && Fits(replaced, text.size());
     }
 
     // A paste goes in whole or not at all: one that fails or that the memo

@@ -6,6 +6,8 @@ holding what they held, and the screen showing it. Run under dbus-run-session:
 the screen-reader cases use its bus, the others run the program without one."""
 
 import os
+import subprocess
+import tempfile
 import time
 import unittest
 
@@ -13,9 +15,50 @@ import pyatspi
 
 from xsession import Program, SessionTestCase, wait_for
 
-from test_main_window import EXE, TITLE
+from test_desktop_habits import FIELD_START, MEMO, pixels
+from test_main_window import EXE, RESULTS, SCREENSHOTS, TITLE, MainWindowDriver
 
+NOT_UTF8 = b"a" * 40 + b"\xf0"
 BIG = 2 ** 31 - 1
+
+
+class WithoutBus(MainWindowDriver):
+    def start(self, extra_env=None):
+        self.x.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        return Program(self.x, [EXE], TITLE, dict(extra_env or {}, NO_AT_BRIDGE="1"))
+
+    def shot(self, name):
+        return self.x.screenshot(os.path.join(SCREENSHOTS, f"hostile-{name}.png"), self.app.window)
+
+    def area(self, shot, rect):
+        return pixels(shot, *rect)
+
+    def assert_alive_and_unchanged(self, results):
+        self.assertTrue(self.app.alive(), "the program died")
+        self.assertEqual(self.results(), results)
+        self.assertEqual(self.crystal_content(), "4000000  ")
+
+class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
+    def test_text_that_is_not_utf8_is_refused_whole_by_a_paste(self):
+        with tempfile.NamedTemporaryFile() as file:
+            file.write(NOT_UTF8)
+            file.flush()
+            owner = self.x.run(["xclip", "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING", "-i", file.name])
+            try:
+                wait_for(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.x.env,
+                                                capture_output=True).stdout == NOT_UTF8, "xclip to own it")
+                before = self.shot("not-utf8-before")
+                for point in (RESULTS, FIELD_START):
+                    self.click(point)
+                    self.x.key("ctrl+v")
+                shot = self.shot("not-utf8-after")
+            finally:
+                owner.kill()
+                owner.wait()
+                owner.stdout.close()
+                owner.stderr.close()
+        self.assertEqual(self.area(shot, MEMO), self.area(before, MEMO))
+        self.assert_alive_and_unchanged([])
 
 
 class ScreenReaderClientTest(SessionTestCase):
@@ -52,6 +95,7 @@ class ScreenReaderClientTest(SessionTestCase):
             calls = [
                 ("a length past the string", lambda: edits.insertText(0, "12", BIG)),
                 ("a length one past the string", lambda: edits.insertText(0, "12", 3)),
+                ("a length that cuts a character", lambda: edits.insertText(0, "\u00e9", 1)),
                 ("a position before the text", lambda: edits.insertText(-1, "1", 1)),
                 ("a position past the text", lambda: edits.insertText(BIG, "1", 1)),
                 ("a deletion before the text", lambda: edits.deleteText(-5, 2)),
