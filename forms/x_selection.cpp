@@ -1,8 +1,9 @@
-// Receiving selections; see x_selection.h. FLTK 1.3.8 copies an incremental
-// (INCR) transfer into a buffer it never allocated, and loses most of one that
-// follows the ICCCM exactly; this does the requestor's side itself: convert the
-// selection onto a private window's property, read it, and for INCR delete the
-// property and read each chunk the owner puts there until a zero-length one.
+// Receiving selections, and serving ours by the rules; see x_selection.h.
+// FLTK 1.3.8 copies an incremental (INCR) transfer into a buffer it never
+// allocated, and loses most of one that follows the ICCCM exactly; this does
+// the requestor's side itself: convert the selection onto a private window's
+// property, read it, and for INCR delete the property and read each chunk the
+// owner puts there until a zero-length one.
 #include "forms/x_selection.h"
 
 // The toolkit's hidden window, which owns the selections it offers.
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
 
 namespace forms::native {
 
@@ -38,6 +40,35 @@ Window Requestor(Display* display) {
         XSelectInput(display, requestor, PropertyChangeMask);
     }
     return requestor;
+}
+
+// FLTK 1.3.8 serves our selections without looking at the request: asked with
+// property None, as obsolete requestors ask, it writes to property None, and a
+// target it does not serve (MULTIPLE, an image, a made-up atom) it answers as
+// served without writing anything. Each request is put right before it gets
+// there: property None becomes the target, as the ICCCM tells owners to treat
+// obsolete requestors, and a target the toolkit does not serve is refused here.
+int PutRequestRight(void* event, void*) {
+    auto& request = static_cast<XEvent*>(event)->xselectionrequest;
+    if (request.type != SelectionRequest) return 0;
+    if (request.property == None) request.property = request.target;
+    Display* display = request.display;
+    static const Atom served[] = {
+        XInternAtom(display, "TARGETS", False),       XInternAtom(display, "UTF8_STRING", False), XA_STRING,
+        XInternAtom(display, "TEXT", False),          XInternAtom(display, "COMPOUND_TEXT", False),
+        XInternAtom(display, "text/plain", False),    XInternAtom(display, "text/plain;charset=UTF-8", False),
+        XInternAtom(display, "text/plain;charset=utf-8", False),
+    };
+    if (std::find(std::begin(served), std::end(served), request.target) != std::end(served)) return 0;
+    XEvent refusal{};
+    refusal.xselection.type = SelectionNotify;
+    refusal.xselection.requestor = request.requestor;
+    refusal.xselection.selection = request.selection;
+    refusal.xselection.target = request.target;
+    refusal.xselection.property = None;
+    refusal.xselection.time = request.time;
+    XSendEvent(display, request.requestor, False, NoEventMask, &refusal);  // a requestor that is gone: absorbed
+    return 1;
 }
 
 // Waits for an event of the type on the window, leaving every other event queued
@@ -154,6 +185,8 @@ public:
 };
 
 }  // namespace
+
+void ServeSelectionsByTheRules() { Fl::add_system_handler(PutRequestRight, nullptr); }
 
 std::optional<std::string> ReceiveSelection(bool clipboard) {
     fl_open_display();

@@ -1,6 +1,7 @@
 // Internal to the class library: receiving the clipboard and the primary
-// selection from other programs, whatever their size. The toolkit's own receiving
-// side cannot be trusted with large transfers, so the controls paste through this.
+// selection from other programs, whatever their size, and serving ours by the
+// rules. The toolkit's own receiving side cannot be trusted with large
+// transfers, so the controls paste through this.
 #pragma once
 
 #include <cstddef>
@@ -18,5 +19,9 @@ std::optional<std::string> ReceiveSelection(bool clipboard);
 /// The most text the toolkit can offer other programs as one selection: the
 /// display's largest request, less room for the request itself.
 std::size_t LargestServableText();
+
+/// Puts right the requests other programs make for our selections before the
+/// toolkit serves them; installed once the display is open.
+void ServeSelectionsByTheRules();
 
 }  // namespace forms::native

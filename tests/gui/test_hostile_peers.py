@@ -16,8 +16,9 @@ import pyatspi
 from xsession import Program, SessionTestCase, wait_for
 
 from test_desktop_habits import FIELD_START, MEMO, pixels
-from test_main_window import EXE, RESULTS, SCREENSHOTS, TITLE, MainWindowDriver
+from test_main_window import EXE, RESULTS, SCREENSHOTS, START_LINES, TITLE, MainWindowDriver
 
+PEER = os.environ.get("X_HOSTILE_PEER", "x_hostile_peer")
 NOT_UTF8 = b"a" * 40 + b"\xf0"
 BIG = 2 ** 31 - 1
 
@@ -26,6 +27,12 @@ class WithoutBus(MainWindowDriver):
     def start(self, extra_env=None):
         self.x.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         return Program(self.x, [EXE], TITLE, dict(extra_env or {}, NO_AT_BRIDGE="1"))
+
+    def peer(self, *args):
+        args = [a if isinstance(a, bytes) else str(a) for a in args]  # bytes go as they are
+        result = subprocess.run([PEER, *args], env=self.x.env, capture_output=True, timeout=20,
+                                stdin=subprocess.DEVNULL)
+        return result.stdout.decode("utf-8", "replace").rstrip("\n")
 
     def shot(self, name):
         return self.x.screenshot(os.path.join(SCREENSHOTS, f"hostile-{name}.png"), self.app.window)
@@ -38,7 +45,45 @@ class WithoutBus(MainWindowDriver):
         self.assertEqual(self.results(), results)
         self.assertEqual(self.crystal_content(), "4000000  ")
 
+    def screen_point(self, point):
+        geometry = self.x.geometry(self.app.window)
+        return geometry["x"] + point[0], geometry["y"] + point[1]
+
+
 class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
+    def test_requestors_that_break_the_rules_get_an_answer_or_a_refusal(self):
+        self.calculate()
+        self.wait_results(START_LINES)
+        self.click(FIELD_START)
+        self.x.key("ctrl+a", "ctrl+c")  # the program owns both selections now
+        before = self.shot("requests-before")
+        held = "4000000  "
+        cases = [
+            (["UTF8_STRING"], f"property=HOSTILE_PEER type=UTF8_STRING text={held}"),
+            # An obsolete requestor names no property: the answer goes in the target's.
+            (["UTF8_STRING", "--no-property"], f"property=UTF8_STRING type=UTF8_STRING text={held}"),
+            (["TARGETS", "--no-property"], "property=TARGETS type=ATOM text=UTF8_STRING,STRING,TEXT"),
+            (["UTF8_STRING", "--vanish"], "gone"),
+            (["TARGETS", "--vanish"], "gone"),
+            (["MULTIPLE"], "refused"),
+            (["image/png"], "refused"),
+            (["HOSTILE_NONSENSE"], "refused"),
+        ]
+        for selection in ("clipboard", "primary"):
+            for args, answer in cases:
+                with self.subTest(selection=selection, ask=args):
+                    self.assertEqual(self.peer("ask", selection, *args), answer)
+                    self.assertTrue(self.app.alive(), "the program died")
+        self.assertEqual(self.area(self.shot("requests-after"), MEMO), self.area(before, MEMO))
+        self.assert_alive_and_unchanged(START_LINES)
+
+    def test_a_drag_whose_source_is_gone_is_forgotten(self):
+        for point in (FIELD_START, RESULTS):
+            with self.subTest(point=point):
+                self.assertEqual(self.peer("drag", self.app.window, *self.screen_point(point), "vanished"), "sent")
+                self.assertTrue(self.app.alive(), "the program died")
+        self.assert_alive_and_unchanged([])
+
     def test_text_that_is_not_utf8_is_refused_whole_by_a_paste(self):
         with tempfile.NamedTemporaryFile() as file:
             file.write(NOT_UTF8)
