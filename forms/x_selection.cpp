@@ -26,8 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// An owner that says nothing for this long has stopped answering.
-constexpr auto kPatience = std::chrono::seconds(3);
+// The most a whole transfer may take, however its owner paces it: one that is
+// not done by then has stopped answering, or drips too slowly to wait for.
+constexpr auto kTransferLimit = std::chrono::seconds(5);
 // More than any text a user means to paste; a larger selection is refused.
 constexpr std::size_t kLargestSelection = std::size_t{64} << 20;
 
@@ -71,6 +72,26 @@ int PutRequestRight(void* event, void*) {
     return 1;
 }
 
+// While a transfer waits, the windows stay drawn and our own selections stay
+// served: those events go to the toolkit now. Input and everything else stays
+// queued for after the transfer, in its order.
+void KeepAlive(Display* display) {
+    XEvent event;
+    bool exposed = false;
+    for (const int type : {Expose, GraphicsExpose}) {
+        while (XCheckTypedEvent(display, type, &event)) {
+            fl_handle(event);
+            exposed = true;
+        }
+    }
+    for (const int type : {SelectionRequest, SelectionClear}) {
+        while (XCheckTypedEvent(display, type, &event)) {
+            if (!PutRequestRight(&event, nullptr)) fl_handle(event);
+        }
+    }
+    if (exposed) Fl::flush();
+}
+
 // Waits for an event of the type on the window, leaving every other event queued
 // for the toolkit.
 bool WaitFor(Display* display, Window window, int type, XEvent& event, Clock::time_point deadline,
@@ -79,10 +100,11 @@ bool WaitFor(Display* display, Window window, int type, XEvent& event, Clock::ti
         while (XCheckTypedWindowEvent(display, window, type, &event)) {
             if (wanted(event)) return true;
         }
+        KeepAlive(display);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, static_cast<int>(std::min<long long>(left, 100)));
+        poll(&connection, 1, static_cast<int>(std::min<long long>(left, 50)));
     }
 }
 
@@ -134,14 +156,14 @@ struct Received {
     bool refused = false;
 };
 
-Received Receive(Display* display, Window window, Atom selection, Atom target) {
+Received Receive(Display* display, Window window, Atom selection, Atom target, Clock::time_point deadline) {
     const Atom property = XInternAtom(display, "VANTOREL_SELECTION", False);
     const Atom incr = XInternAtom(display, "INCR", False);
     XDeleteProperty(display, window, property);
     XConvertSelection(display, selection, target, property, window, fl_event_time);
     XFlush(display);
     XEvent event;
-    if (!WaitFor(display, window, SelectionNotify, event, Clock::now() + kPatience, [&](const XEvent& e) {
+    if (!WaitFor(display, window, SelectionNotify, event, deadline, [&](const XEvent& e) {
             return e.xselection.selection == selection;
         })) {
         return {};
@@ -159,7 +181,7 @@ Received Receive(Display* display, Window window, Atom selection, Atom target) {
     // chunk; each new value is the next one, and an empty one ends the transfer.
     std::string whole;
     for (;;) {
-        const bool arrived = WaitFor(display, window, PropertyNotify, event, Clock::now() + kPatience,
+        const bool arrived = WaitFor(display, window, PropertyNotify, event, deadline,
                                      [&](const XEvent& e) {
                                          return e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
                                      });
@@ -184,14 +206,9 @@ public:
     std::string text;
 };
 
-}  // namespace
-
-void ServeSelectionsByTheRules() { Fl::add_system_handler(PutRequestRight, nullptr); }
-
-std::optional<std::string> ReceiveSelection(bool clipboard) {
-    fl_open_display();
-    Display* display = fl_display;
-    const Atom selection = clipboard ? XInternAtom(display, "CLIPBOARD", False) : XA_PRIMARY;
+// The selection's text, from whoever owns it, within one time limit for the
+// whole transfer. Our own comes from the toolkit's buffer.
+std::optional<std::string> ReceiveFrom(Display* display, Atom selection, bool clipboard) {
     const Window owner = XGetSelectionOwner(display, selection);
     if (owner == None) return std::nullopt;
     if (owner == fl_message_window) {
@@ -203,11 +220,12 @@ std::optional<std::string> ReceiveSelection(bool clipboard) {
         return own.text;
     }
     const Window window = Requestor(display);
-    Received received = Receive(display, window, selection, XInternAtom(display, "UTF8_STRING", False));
+    const auto deadline = Clock::now() + kTransferLimit;
+    Received received = Receive(display, window, selection, XInternAtom(display, "UTF8_STRING", False), deadline);
     // Only an owner that refused UTF-8 is asked for Latin-1; one that failed or
     // went silent is not asked again, and neither is whoever owns it by now.
     if (received.refused) {
-        received = Receive(display, window, selection, XA_STRING);
+        received = Receive(display, window, selection, XA_STRING, deadline);
         if (received.text) received.text = Latin1ToUtf8(*received.text);
     }
     std::optional<std::string> text = std::move(received.text);
@@ -223,6 +241,15 @@ std::optional<std::string> ReceiveSelection(bool clipboard) {
            XCheckTypedWindowEvent(display, window, SelectionNotify, &stale)) {
     }
     return text;
+}
+
+}  // namespace
+
+void ServeSelectionsByTheRules() { Fl::add_system_handler(PutRequestRight, nullptr); }
+
+std::optional<std::string> ReceiveSelection(bool clipboard) {
+    fl_open_display();
+    return ReceiveFrom(fl_display, clipboard ? XInternAtom(fl_display, "CLIPBOARD", False) : XA_PRIMARY, clipboard);
 }
 
 std::size_t LargestServableText() {

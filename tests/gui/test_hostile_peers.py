@@ -15,10 +15,12 @@ import pyatspi
 
 from xsession import Program, SessionTestCase, wait_for
 
-from test_desktop_habits import FIELD_START, MEMO, pixels
+from test_desktop_habits import FIELD, FIELD_START, MEMO, pixels
 from test_main_window import EXE, RESULTS, SCREENSHOTS, START_LINES, TITLE, MainWindowDriver
 
 PEER = os.environ.get("X_HOSTILE_PEER", "x_hostile_peer")
+INCR_OWNER = os.environ.get("X_INCR_OWNER", "x_incr_owner")
+TRANSFER_LIMIT = 5  # seconds a whole transfer may take before the program gives up
 NOT_UTF8 = b"a" * 40 + b"\xf0"
 BIG = 2 ** 31 - 1
 
@@ -104,6 +106,45 @@ class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
                 owner.stderr.close()
         self.assertEqual(self.area(shot, MEMO), self.area(before, MEMO))
         self.assert_alive_and_unchanged([])
+
+
+class SlowOwnersTest(WithoutBus, SessionTestCase):
+    def owner(self, how, data):
+        file = tempfile.NamedTemporaryFile()
+        file.write(data)
+        file.flush()
+        process = self.x.run([INCR_OWNER, "clipboard", file.name, how])
+        self.addCleanup(file.close)
+        self.addCleanup(lambda: (process.kill(), process.wait(), process.stdout.close(), process.stderr.close()))
+        self.assertEqual(process.stdout.readline().strip(), b"ready")
+        return process
+
+    def test_a_dripping_or_stalling_owner_neither_freezes_the_window_nor_outlasts_the_limit(self):
+        for how in ("--drip", "--stall"):
+            with self.subTest(how=how):
+                self.click(FIELD_START)
+                self.x.key("ctrl+a")  # the program owns the primary selection
+                owner = self.owner(how, b"1" * (40 if how == "--drip" else 1 << 20))
+                self.click(RESULTS)
+                before = self.shot("slow-before")
+                started = time.monotonic()
+                self.x.key("ctrl+v")
+                self.assertEqual(owner.stdout.readline().strip(), b"incr")
+                # While it waits, the program answers for its own selection and redraws.
+                self.assertEqual(self.x.clipboard("primary"), "4000000  ")
+                self.x.command("xrefresh", "-solid", "red")
+                wait_for(lambda: self.area(self.shot("slow-during"), FIELD) == self.area(before, FIELD),
+                         "the field drawn again", timeout=2)
+                self.assertLess(time.monotonic() - started, TRANSFER_LIMIT)
+                # Then it gives up within the limit, changing nothing. The dripping
+                # owner ends when the window it writes to is gone, that is, when the
+                # program has given up (the stalling one never writes again).
+                if how == "--drip":
+                    wait_for(lambda: owner.poll() is not None, "the program to give up", timeout=TRANSFER_LIMIT + 2)
+                    self.assertLess(time.monotonic() - started, TRANSFER_LIMIT + 1)
+                self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), "")
+                self.assertLess(time.monotonic() - started, TRANSFER_LIMIT + 3)
+                self.assertTrue(self.app.alive(), "the program died")
 
 
 class ScreenReaderClientTest(SessionTestCase):

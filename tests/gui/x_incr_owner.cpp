@@ -2,22 +2,27 @@
 // file and serves them the way the ICCCM describes for large data: a selection
 // larger than one chunk goes by INCR, one chunk for each deletion of the
 // property, then a zero-length chunk. With --stall it stops answering after the
-// first chunk, as a hung owner would. Prints "ready" once it owns the selection;
-// runs until killed.
-//   x_incr_owner clipboard|primary FILE [--stall]
+// first chunk, as a hung owner would; with --drip it sends every selection by
+// INCR one byte a chunk, each half a second after the last, as a slow owner
+// would. Prints "ready" once it owns the selection and "incr" as each
+// incremental transfer starts; runs until killed.
+//   x_incr_owner clipboard|primary FILE [--stall|--drip]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace {
 
 constexpr std::size_t kChunk = 65536;
+constexpr auto kDripPause = std::chrono::milliseconds(500);
 
 struct Transfer {
     Window requestor = 0;
@@ -42,12 +47,14 @@ void Notify(Display* display, const XSelectionRequestEvent& request, Atom proper
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s clipboard|primary FILE [--stall]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s clipboard|primary FILE [--stall|--drip]\n", argv[0]);
         return 2;
     }
     std::ifstream file(argv[2], std::ios::binary);
     const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const bool stall = argc > 3 && std::strcmp(argv[3], "--stall") == 0;
+    const bool drip = argc > 3 && std::strcmp(argv[3], "--drip") == 0;
+    const std::size_t chunk = drip ? 1 : kChunk;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return 1;
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
@@ -73,7 +80,7 @@ int main(int argc, char** argv) {
                 Notify(display, request, property);
             } else if (request.target != utf8 && request.target != XA_STRING) {
                 Notify(display, request, None);
-            } else if (data.size() <= kChunk) {
+            } else if (!drip && data.size() <= kChunk) {
                 XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
                 Notify(display, request, property);
@@ -85,12 +92,15 @@ int main(int argc, char** argv) {
                                 reinterpret_cast<const unsigned char*>(&size), 1);
                 transfer = {request.requestor, property, request.target, 0, true};
                 Notify(display, request, property);
+                std::printf("incr\n");
+                std::fflush(stdout);
             }
             XFlush(display);
         } else if (event.type == PropertyNotify && transfer.active && event.xproperty.window == transfer.requestor &&
                    event.xproperty.atom == transfer.property && event.xproperty.state == PropertyDelete) {
             if (stall && transfer.sent > 0) continue;
-            const std::size_t count = std::min(kChunk, data.size() - transfer.sent);
+            if (drip) std::this_thread::sleep_for(kDripPause);
+            const std::size_t count = std::min(chunk, data.size() - transfer.sent);
             XChangeProperty(display, transfer.requestor, transfer.property, transfer.type, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(data.data() + transfer.sent),
                             static_cast<int>(count));
