@@ -468,6 +468,21 @@ private:
         Changed();
     }
 
+    // A drop is a paste where it lands; one refused leaves the caret and the
+    // selection where they were.
+    void DropAt(std::size_t position) {
+        TEditMask& mask = edit_.Mask();
+        const std::size_t caret = mask.Caret(), anchor = mask.Anchor();
+        mask.MoveCaret(position);
+        const std::optional<std::string> text = native::ReceiveDrop();
+        if (!text || !mask.Paste(*text)) {
+            mask.MoveCaret(anchor);
+            mask.MoveCaret(caret, true);
+            Refuse();
+        }
+        Changed();
+    }
+
     void Run(EditCommand command) {
         TEditMask& mask = edit_.Mask();
         bool done = true;
@@ -535,6 +550,13 @@ private:
                 return 1;
             case FL_MOVE:
                 return 1;
+            case FL_DND_ENTER:
+            case FL_DND_DRAG:
+            case FL_DND_LEAVE:
+                return 1;  // text may be dropped here
+            case FL_DND_RELEASE:
+                DropAt(PositionAt(Fl::event_x()));
+                return 0;  // taken already: the toolkit only tells the source the drop is done
             default:
                 return Fl_Widget::handle(event);
         }
@@ -707,8 +729,12 @@ public:
                 PasteFrom(false);  // X habit: where the mouse is
                 return 1;
             }
-            // Text arrives only through PasteFrom, which knows the limit.
-            if (event == FL_DND_ENTER || event == FL_DND_DRAG || event == FL_DND_RELEASE) return 0;
+            // Text arrives only through PasteFrom and DropAt, which know the limit.
+            if (event == FL_DND_ENTER || event == FL_DND_DRAG || event == FL_DND_LEAVE) return 1;
+            if (event == FL_DND_RELEASE) {
+                DropAt(xy_to_position(Fl::event_x(), Fl::event_y(), CURSOR_POS));
+                return 0;  // taken already: the toolkit only tells the source the drop is done
+            }
             if (event == FL_KEYBOARD) {
                 const int key = Fl::event_key(), state = Fl::event_state();
                 // Tab moves the focus on, as in other controls.
@@ -817,7 +843,24 @@ private:
             textBuffer.remove_selection();
             insert_position(start);
         }
-        insert(text->c_str());
+        InsertAtCaret(*text);
+    }
+
+    // A drop is a paste where it lands, beside the selection, not over it.
+    void DropAt(int position) {
+        const std::optional<std::string> text = native::ReceiveDrop();
+        if (!text || !Takes(*text, 0)) {
+            fl_beep(FL_BEEP_ERROR);
+            return;
+        }
+        textBuffer.unselect();
+        insert_position(position);
+        InsertAtCaret(*text);
+    }
+
+    // The user's edit: it can be undone, and the memo tells whoever listens.
+    void InsertAtCaret(const std::string& text) {
+        insert(text.c_str());
         show_insert_position();
         set_changed();
         if (when() & FL_WHEN_CHANGED) do_callback();

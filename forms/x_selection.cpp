@@ -1,4 +1,4 @@
-// Receiving selections, and serving ours by the rules; see x_selection.h.
+// Receiving selections and drops, and serving ours by the rules; see x_selection.h.
 // FLTK 1.3.8 copies an incremental (INCR) transfer into a buffer it never
 // allocated, and loses most of one that follows the ICCCM exactly; this does
 // the requestor's side itself: convert the selection onto a private window's
@@ -250,6 +250,13 @@ void ServeSelectionsByTheRules() { Fl::add_system_handler(PutRequestRight, nullp
 std::optional<std::string> ReceiveSelection(bool clipboard) {
     fl_open_display();
     return ReceiveFrom(fl_display, clipboard ? XInternAtom(fl_display, "CLIPBOARD", False) : XA_PRIMARY, clipboard);
+}
+
+std::optional<std::string> ReceiveDrop() {
+    fl_open_display();
+    // A drag out of our own window offers what it also made the primary
+    // selection: the toolkit's drag owns the drop selection with that text.
+    return ReceiveFrom(fl_display, XInternAtom(fl_display, "XdndSelection", False), false);
 }
 
 std::size_t LargestServableText() {

@@ -1,7 +1,7 @@
-// Internal to the class library: receiving the clipboard and the primary
-// selection from other programs, whatever their size, and serving ours by the
-// rules. The toolkit's own receiving side cannot be trusted with large
-// transfers, so the controls paste through this.
+// Internal to the class library: receiving the clipboard, the primary selection
+// and drops from other programs, whatever their size, and serving ours by the
+// rules. The toolkit's own receiving side cannot be trusted with large transfers,
+// so the controls paste and take drops through this.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,9 @@ namespace forms::native {
 /// seconds (an owner that stalls or drips); while it waits, the windows are
 /// redrawn and our own selections served.
 std::optional<std::string> ReceiveSelection(bool clipboard);
+/// What is being dropped on us (the drag-and-drop selection), as a paste takes
+/// it; called while the toolkit handles the drop.
+std::optional<std::string> ReceiveDrop();
 
 /// Puts right the requests other programs make for our selections before the
 /// toolkit serves them; installed once the display is open.

@@ -16,7 +16,7 @@ import pyatspi
 from xsession import Program, SessionTestCase, wait_for
 
 from test_desktop_habits import FIELD, FIELD_START, MEMO, pixels
-from test_main_window import EXE, RESULTS, SCREENSHOTS, START_LINES, TITLE, MainWindowDriver
+from test_main_window import BAUD_LIST, CALCULATE, EXE, RESULTS, SCREENSHOTS, START_LINES, TITLE, MainWindowDriver
 
 PEER = os.environ.get("X_HOSTILE_PEER", "x_hostile_peer")
 INCR_OWNER = os.environ.get("X_INCR_OWNER", "x_incr_owner")
@@ -85,6 +85,25 @@ class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
                 self.assertEqual(self.peer("drag", self.app.window, *self.screen_point(point), "vanished"), "sent")
                 self.assertTrue(self.app.alive(), "the program died")
         self.assert_alive_and_unchanged([])
+
+    def test_a_drop_is_a_paste_where_it_lands_and_elsewhere_refused(self):
+        window = self.app.window
+        drop = lambda point, text: self.peer("drag", window, *self.screen_point(point), "exists", text)
+        accepted = "status accept=1 action=XdndActionCopy\nfinished"
+        before = self.shot("drop-before")
+        # Refused whole, as the same pastes are: not digits, too long, not UTF-8.
+        for text in ("12a", "1234567890", NOT_UTF8):
+            with self.subTest(field=text):
+                self.assertEqual(drop(FIELD_START, text), accepted)
+                self.assertEqual(self.area(self.shot("drop-refused"), FIELD), self.area(before, FIELD))
+        self.assertEqual(drop(RESULTS, NOT_UTF8), accepted)
+        self.assertEqual(self.area(self.shot("drop-refused"), MEMO), self.area(before, MEMO))
+        self.assertEqual(drop(BAUD_LIST, "9600"), "status accept=0 action=None")
+        self.assert_alive_and_unchanged([])
+        self.assertEqual(drop(FIELD_START, " 20000000\n"), accepted)  # trimmed, as a paste is
+        self.assertEqual(self.crystal_content(), "20000000 ")
+        self.assertEqual(drop(RESULTS, "Grüße ✓"), accepted)
+        self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), "Grüße ✓")
 
     def test_text_that_is_not_utf8_is_refused_whole_by_a_paste(self):
         with tempfile.NamedTemporaryFile() as file:
