@@ -162,7 +162,7 @@ int AbsorbXError(Display* display, XErrorEvent* error) {
         XGetErrorText(display, error->error_code, what, sizeof what);
         const std::string code = "XRequest." + std::to_string(error->request_code);
         XGetErrorDatabaseText(display, "", code.c_str(), code.c_str(), request, sizeof request);
-        std::fprintf(stderr, "%s: ignored an X error (another program's mistake?): %s in %s\n",
+        std::fprintf(stderr, "%s: passing over an X error: %s in %s\n",
                      Application->Title.c_str(), what, request);
     }
     return 0;

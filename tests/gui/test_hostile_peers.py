@@ -80,11 +80,18 @@ class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
         self.assert_alive_and_unchanged(START_LINES)
 
     def test_a_drag_whose_source_is_gone_is_forgotten(self):
-        for point in (FIELD_START, RESULTS):
+        for point in (FIELD_START, RESULTS, FIELD_START, RESULTS):
             with self.subTest(point=point):
                 self.assertEqual(self.peer("drag", self.app.window, *self.screen_point(point), "vanished"), "sent")
                 self.assertTrue(self.app.alive(), "the program died")
         self.assert_alive_and_unchanged([])
+        # What the server said of the requests to the vanished window: each kind once.
+        self.app.process.kill()
+        notes = self.app.process.communicate(timeout=10)[1].decode().splitlines()
+        self.assertTrue(notes, "nothing noted")
+        self.assertEqual(len(notes), len(set(notes)), notes)
+        for note in notes:
+            self.assertRegex(note, r"^Vantorel: passing over an X error: .+ in X_\w+$")
 
     def test_a_drop_is_a_paste_where_it_lands_and_elsewhere_refused(self):
         window = self.app.window
