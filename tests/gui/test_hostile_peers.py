@@ -57,9 +57,11 @@ class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
         self.calculate()
         self.wait_results(START_LINES)
         self.click(FIELD_START)
-        self.x.key("ctrl+a", "ctrl+c")  # the program owns both selections now
-        before = self.shot("requests-before")
+        self.x.key("ctrl+a", "ctrl+c")
         held = "4000000  "
+        wait_for(lambda: self.x.clipboard() == held and self.x.clipboard("primary") == held,
+                 "the program to own both selections")
+        before = self.shot("requests-before")
         cases = [
             (["UTF8_STRING"], f"property=HOSTILE_PEER type=UTF8_STRING text={held}"),
             # An obsolete requestor names no property: the answer goes in the target's.
@@ -124,13 +126,13 @@ class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
                 for point in (RESULTS, FIELD_START):
                     self.click(point)
                     self.x.key("ctrl+v")
-                shot = self.shot("not-utf8-after")
             finally:
                 owner.kill()
                 owner.wait()
                 owner.stdout.close()
                 owner.stderr.close()
-        self.assertEqual(self.area(shot, MEMO), self.area(before, MEMO))
+        self.assertEqual(self.crystal_content(), "4000000  ")  # handled after the pastes
+        self.assertEqual(self.area(self.shot("not-utf8-after"), MEMO), self.area(before, MEMO))
         self.assert_alive_and_unchanged([])
 
 
