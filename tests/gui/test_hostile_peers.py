@@ -6,6 +6,7 @@ holding what they held, and the screen showing it. Run under dbus-run-session:
 the screen-reader cases use its bus, the others run the program without one."""
 
 import os
+import select
 import subprocess
 import tempfile
 import time
@@ -136,6 +137,12 @@ class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
         self.assert_alive_and_unchanged([])
 
 
+def line(process, timeout):
+    """The next line the process prints, or None after the timeout."""
+    ready, _, _ = select.select([process.stdout], [], [], timeout)
+    return process.stdout.readline().strip() if ready else None
+
+
 class SlowOwnersTest(WithoutBus, SessionTestCase):
     def owner(self, how, data):
         file = tempfile.NamedTemporaryFile()
@@ -144,7 +151,7 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
         process = self.x.run([INCR_OWNER, "clipboard", file.name, how])
         self.addCleanup(file.close)
         self.addCleanup(lambda: (process.kill(), process.wait(), process.stdout.close(), process.stderr.close()))
-        self.assertEqual(process.stdout.readline().strip(), b"ready")
+        self.assertEqual(line(process, 5), b"ready")
         return process
 
     def test_a_dripping_or_stalling_owner_neither_freezes_the_window_nor_outlasts_the_limit(self):
@@ -157,21 +164,19 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
                 before = self.shot("slow-before")
                 started = time.monotonic()
                 self.x.key("ctrl+v")
-                self.assertEqual(owner.stdout.readline().strip(), b"incr")
+                self.assertEqual(line(owner, 2), b"incr")
                 # While it waits, the program answers for its own selection and redraws.
                 self.assertEqual(self.x.clipboard("primary"), "4000000  ")
                 self.x.command("xrefresh", "-solid", "red")
                 wait_for(lambda: self.area(self.shot("slow-during"), FIELD) == self.area(before, FIELD),
                          "the field drawn again", timeout=2)
                 self.assertLess(time.monotonic() - started, TRANSFER_LIMIT)
-                # Then it gives up within the limit, changing nothing. The dripping
-                # owner ends when the window it writes to is gone, that is, when the
-                # program has given up (the stalling one never writes again).
-                if how == "--drip":
-                    wait_for(lambda: owner.poll() is not None, "the program to give up", timeout=TRANSFER_LIMIT + 2)
-                    self.assertLess(time.monotonic() - started, TRANSFER_LIMIT + 1)
+                # Then it gives up within the limit, changing nothing: its window for
+                # the transfer goes, which the owner sees.
+                self.assertEqual(line(owner, TRANSFER_LIMIT + 2), b"gone")
+                self.assertLess(time.monotonic() - started, TRANSFER_LIMIT + 1)
+                owner.kill()
                 self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), "")
-                self.assertLess(time.monotonic() - started, TRANSFER_LIMIT + 3)
                 self.assertTrue(self.app.alive(), "the program died")
 
 

@@ -4,8 +4,9 @@
 // property, then a zero-length chunk. With --stall it stops answering after the
 // first chunk, as a hung owner would; with --drip it sends every selection by
 // INCR one byte a chunk, each half a second after the last, as a slow owner
-// would. Prints "ready" once it owns the selection and "incr" as each
-// incremental transfer starts; runs until killed.
+// would. Prints "ready" once it owns the selection, "incr" as each incremental
+// transfer starts and "gone" when its requestor's window goes before the end
+// (the requestor gave up); runs until killed.
 //   x_incr_owner clipboard|primary FILE [--stall|--drip]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -32,6 +33,9 @@ struct Transfer {
     bool active = false;
 };
 
+// A write to a requestor that has just gone is no reason to stop.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
 void Notify(Display* display, const XSelectionRequestEvent& request, Atom property) {
     XEvent reply{};
     reply.xselection.type = SelectionNotify;
@@ -57,6 +61,7 @@ int main(int argc, char** argv) {
     const std::size_t chunk = drip ? 1 : kChunk;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return 1;
+    XSetErrorHandler(IgnoreErrors);
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     const Atom selection = std::strcmp(argv[1], "primary") == 0 ? XA_PRIMARY : XInternAtom(display, "CLIPBOARD", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -86,7 +91,7 @@ int main(int argc, char** argv) {
                 Notify(display, request, property);
             } else {
                 // Announce the size, then wait for the requestor to delete the property.
-                XSelectInput(display, request.requestor, PropertyChangeMask);
+                XSelectInput(display, request.requestor, PropertyChangeMask | StructureNotifyMask);
                 const long size = static_cast<long>(data.size());
                 XChangeProperty(display, request.requestor, property, incr, 32, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(&size), 1);
@@ -110,6 +115,10 @@ int main(int argc, char** argv) {
                 XSelectInput(display, transfer.requestor, NoEventMask);
             }
             XFlush(display);
+        } else if (event.type == DestroyNotify && transfer.active && event.xdestroywindow.window == transfer.requestor) {
+            transfer.active = false;
+            std::printf("gone\n");
+            std::fflush(stdout);
         } else if (event.type == SelectionClear) {
             return 0;
         }
