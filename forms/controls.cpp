@@ -471,10 +471,10 @@ private:
     // A drop is a paste where it lands; one refused leaves the caret and the
     // selection where they were.
     void DropAt(std::size_t position) {
+        const std::optional<std::string> text = native::ReceiveDrop();
         TEditMask& mask = edit_.Mask();
         const std::size_t caret = mask.Caret(), anchor = mask.Anchor();
         mask.MoveCaret(position);
-        const std::optional<std::string> text = native::ReceiveDrop();
         if (!text || !mask.Paste(*text)) {
             mask.MoveCaret(anchor);
             mask.MoveCaret(caret, true);
