@@ -16,8 +16,9 @@ import pyatspi
 
 from xsession import Program, SessionTestCase, wait_for
 
-from test_desktop_habits import FIELD, FIELD_START, MEMO, pixels
-from test_main_window import BAUD_LIST, CALCULATE, EXE, RESULTS, SCREENSHOTS, START_LINES, TITLE, MainWindowDriver
+from main_window_layout import BAUD_LIST, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
+from screen import pixels
+from test_main_window import START_LINES, MainWindowDriver
 
 PEER = os.environ.get("X_HOSTILE_PEER", "x_hostile_peer")
 INCR_OWNER = os.environ.get("X_INCR_OWNER", "x_incr_owner")
