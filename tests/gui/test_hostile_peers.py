@@ -14,7 +14,7 @@ import unittest
 
 import pyatspi
 
-from xsession import Program, SessionTestCase, wait_for
+from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 
 from main_window_layout import BAUD_LIST, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
 from screen import pixels
@@ -34,7 +34,7 @@ class WithoutBus(MainWindowDriver):
 
     def peer(self, *args):
         args = [a if isinstance(a, bytes) else str(a) for a in args]  # bytes go as they are
-        result = subprocess.run([PEER, *args], env=self.x.env, capture_output=True, timeout=20,
+        result = subprocess.run([PEER, *args], env=self.x.env, capture_output=True, timeout=2 * TIMEOUT,
                                 stdin=subprocess.DEVNULL)
         return result.stdout.decode("utf-8", "replace").rstrip("\n")
 
@@ -91,7 +91,7 @@ class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
         self.assert_alive_and_unchanged([])
         # What the server said of the requests to the vanished window: each kind once.
         self.app.process.kill()
-        notes = self.app.process.communicate(timeout=10)[1].decode().splitlines()
+        notes = self.app.process.communicate(timeout=TIMEOUT)[1].decode().splitlines()
         self.assertTrue(notes, "nothing noted")
         self.assertEqual(len(notes), len(set(notes)), notes)
         for note in notes:
