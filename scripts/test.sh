@@ -11,12 +11,17 @@ host=$(dpkg --print-architecture)
 skipped=()
 
 # The cross builds for every CPU but this one's: a cross compiler each, and qemu
-# to run them (i386 programs run as they are on x86-64).
+# to run them (i386 programs run as they are on x86-64). None under an emulator:
+# qemu inside qemu cannot run them.
 vantorel_ensure_packages "${vantorel_gui_test_packages[@]}" "${vantorel_fuzz_packages[@]}"
+emulated=false
+vantorel_emulated && emulated=true
 cross=() cross_packages=() emulator=()
 for arch in "${vantorel_cross_architectures[@]}"; do
   if [ "$arch" = "$host" ]; then
     skipped+=("the $arch cross build: this machine is $arch, and the suites ran here")
+  elif $emulated; then
+    skipped+=("the $arch cross build: its tests would run under qemu inside the emulator this machine is, which cannot reserve their address space")
   elif ! vantorel_available "g++-$(vantorel_cross_triple "$arch")"; then
     skipped+=("the $arch cross build: Debian has no g++-$(vantorel_cross_triple "$arch") for $host")
   else
@@ -38,7 +43,7 @@ esac
 ctest_timeout=300
 suite_options=()
 leaks=1
-if vantorel_emulated; then
+if $emulated; then
   export GUI_TIMEOUT=${GUI_TIMEOUT:-60}
   ctest_timeout=1800
   suite_options=(-DVANTOREL_GUI_SUITE_TIMEOUT=3600)
