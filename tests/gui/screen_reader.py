@@ -160,19 +160,21 @@ class Orca:
         wait_for(idle, "Orca to finish what it is doing", interval=0.05)
 
     def wait_said(self, since, *patterns):
-        """Waits until utterances after the mark match the regular expressions, one
-        after another in order, and returns the utterances up to the last match."""
-        expressions = [re.compile(pattern) for pattern in patterns]
+        """Waits until what Orca said after the mark, one utterance a line, matches
+        the regular expressions one after another (^ and $ at the utterances'
+        lines), and returns the utterances up to the last match."""
+        expressions = [re.compile(pattern, re.MULTILINE) for pattern in patterns]
 
         def said():
             utterances = self.spoken(since)
-            matched = 0
-            for index, utterance in enumerate(utterances):
-                if expressions[matched].search(utterance):
-                    matched += 1
-                    if matched == len(expressions):
-                        return utterances[:index + 1]
-            return None
+            spoken = "\n".join(utterances)
+            position = 0
+            for expression in expressions:
+                match = expression.search(spoken, position)
+                if match is None:
+                    return None
+                position = match.end()
+            return utterances[:spoken.count("\n", 0, position) + 1]
 
         try:
             return wait_for(said, f"Orca to say {patterns}")

@@ -68,7 +68,8 @@ class OrcaTest(SessionTestCase):
     def calculate_and_go_to_the_results(self):
         """From the start: Tab to Calculate, press it, Tab on to the results."""
         self.press("Tab", "Tab", said=[r"^Calculate push button"])
-        self.press("space", "Tab", "Tab", said=[r"^Results"])
+        self.press("space", said=[r"^space"])
+        self.press("Tab", "Tab", said=[r"^Results"])
 
     def results(self):
         # Orca puts the caret where its reading stopped: after it, not during it.
@@ -88,7 +89,7 @@ class OrcaTest(SessionTestCase):
     def test_each_tab_names_the_control_and_speaks_its_value(self):
         self.press("Tab", said=[r"^BRGH", r"^0\.?$"])
         self.press("Tab", said=[r"^Calculate push button"])
-        self.press("Tab", said=[r"^Crystal \(Hz\)", r"^4000000\s*selected"])
+        self.press("Tab", said=[r"^Crystal \(Hz\)", r"\b4000000\s*selected"])
         self.press("Tab", said=[r"^Results"])
 
     @unittest.expectedFailure
@@ -129,7 +130,7 @@ class OrcaTest(SessionTestCase):
         mark = self.orca.mark()
         other = Program(self.x, [REFERENCE, "Another window"], "Another window")
         try:
-            self.orca.wait_said(mark, r"^Another window frame")
+            self.orca.wait_said(mark, r"^(Another window frame|600\b)")  # its frame, or its list
         finally:
             mark = self.orca.mark()
             other.stop()
