@@ -44,8 +44,7 @@ class Orca:
         self.x = x
         self.keep_log = keep_log
         self.folder = tempfile.TemporaryDirectory(prefix="orca-")
-        runtime, config, prefs = (os.path.join(self.folder.name, name) for name in ("runtime", "config", "prefs"))
-        os.makedirs(runtime, mode=0o700)
+        config, prefs = (os.path.join(self.folder.name, name) for name in ("config", "prefs"))
         os.makedirs(os.path.join(config, "speech-dispatcher"))
         os.makedirs(prefs)
         with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as conf:
@@ -53,12 +52,9 @@ class Orca:
         with open(os.path.join(prefs, "orca-customizations.py"), "w") as customizations:
             customizations.write(CUSTOMIZATIONS)
         self.log = os.path.join(self.folder.name, "orca.log")
-        # The accessibility bus is started by the session bus on demand, with the
-        # session bus's environment: its socket goes to this runtime folder, not to
-        # one that other sessions on the machine share, and it serves this display.
-        self.env = {"XDG_RUNTIME_DIR": runtime, "XDG_CONFIG_HOME": config, "GSETTINGS_BACKEND": "memory"}
-        x.command("dbus-update-activation-environment", f"DISPLAY={x.display}",
-                  *(f"{name}={value}" for name, value in self.env.items()))
+        # speech-dispatcher, which Orca starts, keeps its socket in the session's
+        # runtime folder and reads its settings from here; GSettings stay in memory.
+        self.env = dict(x.private_session_bus(), XDG_CONFIG_HOME=config, GSETTINGS_BACKEND="memory")
         self.processes = []
         ready = os.path.join(self.folder.name, "openbox-ready")
         self._start(["openbox", "--sm-disable", "--startup", f"touch {ready}"])

@@ -22,6 +22,11 @@ EXPECTED = [
 
 
 class AccessibilityTest(SessionTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.x.private_session_bus()
+
     def setUp(self):
         os.environ["DISPLAY"] = self.x.display
         self.app = Program(self.x, [EXE], TITLE, {"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
