@@ -151,8 +151,13 @@ public:
 
     void SelectionChanged(TControl& control) override {
         Node* node = NodeFor(control);
+        if (node == nullptr) return;
+        if (TextControlOf(*node) != nullptr) {
+            g_signal_emit_by_name(node->atk, "text-selection-changed");
+            return;
+        }
         auto* list = dynamic_cast<TListBox*>(&control);
-        if (node == nullptr || list == nullptr) return;  // the text controls' selection: not told yet
+        if (list == nullptr) return;
         for (const auto& item : node->children) {
             atk_object_notify_state_change(item->atk, ATK_STATE_SELECTED, item->item == list->ItemIndex());
         }
