@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "forms/access/events.h"
 #include "forms/access/loop.h"
 #include "forms/access/module.h"
 #include "forms/access/node.h"
@@ -183,6 +184,8 @@ bool Start(const std::string& title, TForm* mainForm) {
     util->get_toolkit_version = GetToolkitVersion;
     util->add_global_event_listener = AddGlobalEventListener;
     util->remove_global_event_listener = RemoveGlobalEventListener;
+    util->add_key_event_listener = events::AddKeyListener;
+    util->remove_key_event_listener = events::RemoveKeyListener;
     Node* root = AddNode(nullptr, Kind::Application, ATK_ROLE_APPLICATION, title, 0);
     if (mainForm != nullptr) BuildForm(root, *mainForm);
     bridge.active = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
@@ -192,6 +195,7 @@ bool Start(const std::string& title, TForm* mainForm) {
         return false;
     }
     TControl::SetListener(&TheListener());
+    events::Intercept(nullptr);
     return true;
 }
 
