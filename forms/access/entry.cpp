@@ -203,8 +203,9 @@ void AlertShown(const std::string& caption, const std::string& text, std::functi
     Bridge& bridge = State();
     if (!bridge.active || bridge.root == nullptr) return;
     Node* root = bridge.root.get();
+    // The message is the alert's label, and only that: as its description too
+    // it would be read twice.
     Node* alert = AddNode(root, Kind::Alert, ATK_ROLE_ALERT, caption, kComponent | kWindow);
-    atk_object_set_description(alert->atk, text.c_str());
     AddNode(alert, Kind::AlertText, ATK_ROLE_LABEL, text, kComponent);
     Node* ok = AddNode(alert, Kind::AlertButton, ATK_ROLE_PUSH_BUTTON, "OK", kComponent | kAction);
     bridge.alert = alert;

@@ -86,9 +86,9 @@ class AccessibilityTest(SessionTestCase):
         alert = wait_for(lambda: next((child for child in self.accessible if child.getRoleName() == "alert"), None),
                          "the alert")
         self.assertEqual(alert.name, "Vantorel")
-        self.assertEqual(alert.description, "'' is not a valid integer value.")
+        self.assertEqual([(child.getRoleName(), child.name) for child in alert],
+                         [("label", "'' is not a valid integer value."), ("push button", "OK")])
         button = next(child for child in alert if child.getRoleName() == "push button")
-        self.assertEqual(button.name, "OK")
         button.queryAction().doAction(0)
         self.x.wait_no_window("^Vantorel$")
         wait_for(lambda: not any(child.getRoleName() == "alert" for child in self.accessible), "the alert to go")
