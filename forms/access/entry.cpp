@@ -19,6 +19,7 @@ namespace {
 void BuildForm(Node* application, TForm& form) {
     Node* frame = AddNode(application, Kind::Frame, ATK_ROLE_FRAME, form.Caption, kComponent | kWindow);
     frame->form = &form;
+    State().frame = frame;
     std::map<const TControl*, Node*> labels;
     for (const auto& control : form.Controls()) {
         TControl* c = control.get();
@@ -58,6 +59,35 @@ void BuildForm(Node* application, TForm& form) {
     }
 }
 
+// ----- the main form's activation and focus
+
+// The focus as a screen reader follows it: the control, and in a list the item.
+void AnnounceFocus(Node& node) {
+    atk_object_notify_state_change(node.atk, ATK_STATE_FOCUSED, TRUE);
+    if (node.kind != Kind::List) return;
+    const int index = static_cast<TListBox*>(node.control)->ItemIndex();
+    if (index >= 0) {
+        g_signal_emit_by_name(node.atk, "active-descendant-changed", node.children[static_cast<std::size_t>(index)]->atk);
+    }
+}
+
+// After every event: whether the main form became active or stopped being so
+// (its window got or lost the keyboard, or the error box came or went). A
+// screen reader hears the window first and then the control that has the focus,
+// as with any window that is activated.
+void NoteActivation() {
+    Bridge& bridge = State();
+    if (!bridge.listening || bridge.frame == nullptr) return;
+    const bool active = bridge.alert == nullptr && bridge.frame->form->Focused();
+    if (active == bridge.frameActive) return;
+    bridge.frameActive = active;
+    g_signal_emit_by_name(bridge.frame->atk, active ? "activate" : "deactivate");
+    atk_object_notify_state_change(bridge.frame->atk, ATK_STATE_ACTIVE, active);
+    if (bridge.focused == nullptr) return;
+    if (active) AnnounceFocus(*bridge.focused);
+    else atk_object_notify_state_change(bridge.focused->atk, ATK_STATE_FOCUSED, FALSE);
+}
+
 // ----- the toolkit's side of ATK: the root, and event listeners
 
 AtkObject* GetRoot() { return State().root ? State().root->atk : nullptr; }
@@ -69,8 +99,22 @@ std::map<guint, guint>& ListenerSignals() {
     return signals;
 }
 
+// The bridge sets up its listeners in one go, some time after it joined the
+// bus (once the registry has answered): events emitted before are lost. So the
+// window and its focus, which came before, are told once it has done so.
+gboolean StartListening(gpointer) {
+    State().listening = true;
+    NoteActivation();
+    return G_SOURCE_REMOVE;
+}
+
 // "Atk:AtkObject:state-change" and "window:create" name a signal of a type.
 guint AddGlobalEventListener(GSignalEmissionHook listener, const gchar* eventType) {
+    static bool heard = false;
+    if (!heard) {
+        heard = true;
+        g_idle_add(StartListening, nullptr);
+    }
     gchar** parts = g_strsplit(eventType, ":", 3);
     guint hook = 0;
     const guint count = g_strv_length(parts);
@@ -124,17 +168,11 @@ public:
         Bridge& bridge = State();
         Node* node = NodeFor(control);
         if (node == bridge.focused) return;
-        if (bridge.focused != nullptr) atk_object_notify_state_change(bridge.focused->atk, ATK_STATE_FOCUSED, FALSE);
+        // In a form that is not active the focus is told with its activation.
+        const bool told = bridge.frameActive;
+        if (bridge.focused != nullptr && told) atk_object_notify_state_change(bridge.focused->atk, ATK_STATE_FOCUSED, FALSE);
         bridge.focused = node;
-        if (node == nullptr) return;
-        atk_object_notify_state_change(node->atk, ATK_STATE_FOCUSED, TRUE);
-        if (node->kind == Kind::List) {
-            const int index = static_cast<TListBox&>(control).ItemIndex();
-            if (index >= 0) {
-                g_signal_emit_by_name(node->atk, "active-descendant-changed",
-                                      node->children[static_cast<std::size_t>(index)]->atk);
-            }
-        }
+        if (node != nullptr && told) AnnounceFocus(*node);
     }
 
     void TextReplaced(TControl& control, std::size_t position, const std::string& deleted,
@@ -195,7 +233,11 @@ bool Start(const std::string& title, TForm* mainForm) {
         return false;
     }
     TControl::SetListener(&TheListener());
-    events::Intercept(nullptr);
+    // The control that has the focus got it before the module was there.
+    for (const auto& [control, node] : bridge.nodes) {
+        if (control->Focused()) bridge.focused = node;
+    }
+    events::Intercept(NoteActivation);
     return true;
 }
 
@@ -210,6 +252,7 @@ void AlertShown(const std::string& caption, const std::string& text, std::functi
     Node* ok = AddNode(alert, Kind::AlertButton, ATK_ROLE_PUSH_BUTTON, "OK", kComponent | kAction);
     bridge.alert = alert;
     bridge.closeAlert = std::move(close);
+    NoteActivation();  // the main form is no longer the active window
     const auto index = static_cast<guint>(root->children.size() - 1);
     g_signal_emit_by_name(root->atk, "children-changed::add", index, alert->atk);
     g_signal_emit_by_name(alert->atk, "create");
@@ -231,7 +274,7 @@ void AlertClosed() {
     }
     bridge.alert = nullptr;
     bridge.closeAlert = nullptr;
-    if (bridge.focused != nullptr) atk_object_notify_state_change(bridge.focused->atk, ATK_STATE_FOCUSED, TRUE);
+    NoteActivation();  // active again once its window has the keyboard back
 }
 
 }  // namespace
