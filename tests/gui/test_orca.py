@@ -3,9 +3,7 @@ reader Orca (run under dbus-run-session), driven by keyboard alone with real X
 keys, judged by what Orca would speak. The expectations are what Orca says for
 the same window built of standard GTK 3 widgets (gtk_reference.py), and one
 more: tabbed into, the crystal field is named as well as read (GTK's entry tells
-of its selection before its focus, and Orca then skips the name).
-
-Until the program serves Orca, the cases that it fails are expected failures."""
+of its selection before its focus, and Orca then skips the name)."""
 
 import os
 import re
@@ -76,29 +74,25 @@ class OrcaTest(SessionTestCase):
         self.orca.wait_idle()
         return self.x.copy_with("ctrl+a", "ctrl+c")
 
-    @unittest.expectedFailure
     def test_the_window_and_its_focused_list_are_announced_at_start(self):
         self.orca.wait_said(self.started, r"^Vantorel for PIC frame", r"^Baud Rate", r"^600\b")
 
-    @unittest.expectedFailure
     def test_where_am_i_and_the_window_title(self):
         self.press("KP_Enter", said=[r"^600\b", r"\b1 of 11\b"])
         self.press("Insert+KP_Enter", said=[r"^Vantorel for PIC\.?$"])
 
-    @unittest.expectedFailure
     def test_each_tab_names_the_control_and_speaks_its_value(self):
         self.press("Tab", said=[r"^BRGH", r"^0\.?$"])
         self.press("Tab", said=[r"^Calculate push button"])
         self.press("Tab", said=[r"^Crystal \(Hz\)", r"\b4000000\s*selected"])
         self.press("Tab", said=[r"^Results"])
 
-    @unittest.expectedFailure
     def test_typed_digits_are_echoed(self):
         self.press("shift+Tab", "shift+Tab", said=[r"^Crystal \(Hz\)"])
         self.type("8", said=[r"^8\s*$"])
         self.type("9", said=[r"^9\s*$"])
+        self.press("ctrl+a", said=[r"\b89\s*selected|^entire document selected"])  # as GTK, or as Orca says it itself
 
-    @unittest.expectedFailure
     def test_the_results_are_read_line_by_line(self):
         self.calculate_and_go_to_the_results()
         self.press("ctrl+Home", said=[r"^Required\s+Baud = 600\s*$"])
@@ -107,7 +101,6 @@ class OrcaTest(SessionTestCase):
         self.press("Up", said=[r"^Generated Baud = 600\.9615\s*$"])
         self.press("KP_Up", said=[r"^Generated Baud = 600\.9615\s*$"])  # read the current line
 
-    @unittest.expectedFailure
     def test_orca_commands_in_the_results_leave_them_as_they_are(self):
         self.calculate_and_go_to_the_results()
         self.press("ctrl+Home", said=[r"^Required\s+Baud = 600\s*$"])
@@ -115,7 +108,6 @@ class OrcaTest(SessionTestCase):
         self.press("KP_Add", said=[r"^BRGH = 103\s*$"])  # say all, to the last line
         self.assertEqual(self.results(), "\n".join(START_LINES) + "\n")
 
-    @unittest.expectedFailure
     def test_the_error_box_is_spoken_once_and_then_the_window(self):
         self.press("shift+Tab", "shift+Tab", said=[r"^Crystal \(Hz\)"])
         self.press("Delete", "shift+Tab", said=[r"^Calculate push button"])
@@ -124,7 +116,6 @@ class OrcaTest(SessionTestCase):
         self.press("Return", said=[r"^Vantorel for PIC\b", r"^Calculate push button"])
         self.assertEqual(sum(MESSAGE in said for said in self.orca.spoken(shown)), 1, self.orca.spoken(shown))
 
-    @unittest.expectedFailure
     def test_the_window_is_announced_again_when_it_is_activated_again(self):
         self.press("Tab", said=[r"^0\.?$"])
         mark = self.orca.mark()
