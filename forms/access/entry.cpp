@@ -71,14 +71,17 @@ void AnnounceFocus(Node& node) {
     }
 }
 
-// After every event: whether the main form became active or stopped being so
-// (its window got or lost the keyboard, or the error box came or went). A
-// screen reader hears the window first and then the control that has the focus,
-// as with any window that is activated.
+// After the events of each turn of the loop: whether the main form became
+// active or stopped being so (its window got or lost the keyboard, or the error
+// box came or went). A screen reader hears the window first and then the control
+// that has the focus, as with any window that is activated.
 void NoteActivation() {
     Bridge& bridge = State();
     if (!bridge.listening || bridge.frame == nullptr) return;
-    const bool active = bridge.alert == nullptr && bridge.frame->form->Focused();
+    bool active = bridge.alert == nullptr && bridge.frame->form->Focused();
+    // Active once the X server agrees, not while the toolkit gives the focus
+    // back before the server has moved the keyboard (when the error box closes).
+    if (active && !bridge.frameActive) active = events::FocusedWindowHasKeyboard();
     if (active == bridge.frameActive) return;
     bridge.frameActive = active;
     g_signal_emit_by_name(bridge.frame->atk, active ? "activate" : "deactivate");
@@ -237,8 +240,13 @@ bool Start(const std::string& title, TForm* mainForm) {
     for (const auto& [control, node] : bridge.nodes) {
         if (control->Focused()) bridge.focused = node;
     }
-    events::Intercept(NoteActivation);
+    events::Intercept();
     return true;
+}
+
+void WaitForEvents() {
+    loop::WaitForEvents();
+    NoteActivation();
 }
 
 void AlertShown(const std::string& caption, const std::string& text, std::function<void()> close) {
@@ -283,6 +291,6 @@ void AlertClosed() {
 
 extern "C" const forms::access::TModule* vantorel_access_module() {
     using namespace forms::access;
-    static const TModule module{Start, loop::WaitForEvents, AlertShown, AlertClosed};
+    static const TModule module{Start, WaitForEvents, AlertShown, AlertClosed};
     return &module;
 }

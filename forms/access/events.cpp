@@ -8,7 +8,6 @@
 
 #include <map>
 #include <string>
-#include <utility>
 
 namespace forms::access::events {
 
@@ -22,7 +21,6 @@ struct KeyListener {
 struct Hooks {
     std::map<guint, KeyListener> keyListeners;
     guint nextId = 1;
-    std::function<void()> afterEvent;
     Fl_Event_Dispatch previous = nullptr;
 };
 
@@ -69,9 +67,7 @@ int Dispatch(int event, Fl_Window* window) {
         (fl_xevent->type == KeyPress || fl_xevent->type == KeyRelease) && TakenByListeners(fl_xevent->xkey)) {
         return 1;
     }
-    const int used = hooks.previous != nullptr ? hooks.previous(event, window) : Fl::handle_(event, window);
-    if (hooks.afterEvent) hooks.afterEvent();
-    return used;
+    return hooks.previous != nullptr ? hooks.previous(event, window) : Fl::handle_(event, window);
 }
 
 }  // namespace
@@ -86,13 +82,23 @@ guint AddKeyListener(AtkKeySnoopFunc listener, gpointer data) {
 
 void RemoveKeyListener(guint id) { TheHooks().keyListeners.erase(id); }
 
-void Intercept(std::function<void()> afterEvent) {
+void Intercept() {
     Hooks& hooks = TheHooks();
-    hooks.afterEvent = std::move(afterEvent);
     if (Fl::event_dispatch() != Dispatch) {
         hooks.previous = Fl::event_dispatch();
         Fl::event_dispatch(Dispatch);
     }
+}
+
+bool FocusedWindowHasKeyboard() {
+    Fl_Widget* focused = Fl::focus();
+    Fl_Window* window = focused != nullptr ? focused->top_window() : nullptr;
+    if (window == nullptr || !window->shown() || fl_display == nullptr) return false;
+    Window keyboard = None;
+    int revert = 0;
+    XGetInputFocus(fl_display, &keyboard, &revert);
+    // With the focus following the pointer, the toolkit's own view is all there is.
+    return keyboard == PointerRoot || keyboard == fl_xid(window);
 }
 
 }  // namespace forms::access::events
