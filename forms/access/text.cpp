@@ -49,6 +49,9 @@ bool SelectionOf(const Node& node, int& start, int& end) {
     const TTextControl* control = TextControlOf(node);
     std::size_t from = 0, to = 0;
     if (control == nullptr || !control->Selection(from, to)) return false;
+    // The field shows its selection only while it has the keyboard, and so tells
+    // it: a screen reader takes the selections of neighbouring texts for one.
+    if (node.kind == Kind::Field && !control->Focused()) return false;
     const std::string text = control->Content();
     start = CharAt(text, from);
     end = CharAt(text, to);
