@@ -29,6 +29,20 @@ CUSTOMIZATIONS = """import orca.debug
 orca.debug.debugFile.reconfigure(line_buffering=True)
 """
 
+# Debian's Orca, run as its own script does, but beside other Orcas: Orca
+# refuses to start while any process of the same user on the machine is named
+# "orca", a check for one desktop session that would make test runs of other
+# sessions stop this one or be stopped by it. This one has a D-Bus session, a
+# display and settings of its own, and is named python3.
+LAUNCHER = """import sys
+sys.argv[0] = "orca"
+script = {"__name__": "orca_in_a_test_session", "__file__": "/usr/bin/orca"}
+with open("/usr/bin/orca") as source:
+    exec(compile(source.read(), "/usr/bin/orca", "exec"), script)
+script["otherOrcas"] = lambda: []
+sys.exit(script["main"]())
+"""
+
 SPEECHD_CONF = """AudioOutputMethod "alsa"
 AudioALSADevice "null"
 AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
@@ -59,11 +73,7 @@ class Orca:
         ready = os.path.join(self.folder.name, "openbox-ready")
         self._start(["openbox", "--sm-disable", "--startup", f"touch {ready}"])
         wait_for(lambda: os.path.exists(ready), "openbox to manage the screen")
-        # Orca refuses to start beside another Orca of the same user anywhere on
-        # the machine, found by the process name "orca"; started through Python,
-        # this one is named python3, so that test runs of other sessions neither
-        # stop it nor are stopped by it.
-        self.orca = self._start(["/usr/bin/python3", "/usr/bin/orca", "--user-prefs", prefs, "--debug-file", self.log])
+        self.orca = self._start(["/usr/bin/python3", "-c", LAUNCHER, "--user-prefs", prefs, "--debug-file", self.log])
         try:
             wait_for(lambda: "Screen reader on." in self.spoken(0), "Orca to say that it is on", timeout=60)
         except TimedOut:
