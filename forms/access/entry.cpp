@@ -78,10 +78,12 @@ void AnnounceFocus(Node& node) {
 void NoteActivation() {
     Bridge& bridge = State();
     if (!bridge.listening || bridge.frame == nullptr) return;
-    bool active = bridge.alert == nullptr && bridge.frame->form->Focused();
-    // Active once the X server agrees, not while the toolkit gives the focus
-    // back before the server has moved the keyboard (when the error box closes).
-    if (active && !bridge.frameActive) active = events::FocusedWindowHasKeyboard();
+    if ((bridge.alert == nullptr && bridge.frame->form->Focused()) == bridge.frameActive) return;
+    // The toolkit's focus changed: the X server says whether the window has the
+    // keyboard, not the toolkit, which gives its focus back before the server
+    // moves the keyboard (when the error box closes) and drops it while a window
+    // manager takes the keyboard and gives it back.
+    const bool active = bridge.alert == nullptr && events::KeyboardInFocusedWindow();
     if (active == bridge.frameActive) return;
     bridge.frameActive = active;
     g_signal_emit_by_name(bridge.frame->atk, active ? "activate" : "deactivate");

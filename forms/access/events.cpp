@@ -90,15 +90,18 @@ void Intercept() {
     }
 }
 
-bool FocusedWindowHasKeyboard() {
-    Fl_Widget* focused = Fl::focus();
-    Fl_Window* window = focused != nullptr ? focused->top_window() : nullptr;
-    if (window == nullptr || !window->shown() || fl_display == nullptr) return false;
+bool KeyboardInFocusedWindow() {
+    static Window last = None;  // its X window: the toolkit's window may be gone
+    if (Fl_Widget* focused = Fl::focus()) {
+        Fl_Window* window = focused->top_window();
+        if (window != nullptr && window->shown()) last = fl_xid(window);
+    }
+    if (last == None || fl_display == nullptr) return false;
     Window keyboard = None;
     int revert = 0;
     XGetInputFocus(fl_display, &keyboard, &revert);
     // With the focus following the pointer, the toolkit's own view is all there is.
-    return keyboard == PointerRoot || keyboard == fl_xid(window);
+    return keyboard == PointerRoot ? Fl::focus() != nullptr : keyboard == last;
 }
 
 }  // namespace forms::access::events

@@ -15,7 +15,9 @@ void RemoveKeyListener(guint id);
 /// Puts the key listeners before the toolkit's handling of every event.
 void Intercept();
 /// Whether the X server gives the keyboard to the window of the toolkit's
-/// focused widget: the toolkit moves its focus at once, the server a little later.
-bool FocusedWindowHasKeyboard();
+/// focused widget, or with none to the window that had it last. The toolkit
+/// moves its focus at once, the server a little later, and a window manager may
+/// take the keyboard and give it back.
+bool KeyboardInFocusedWindow();
 
 }  // namespace forms::access::events

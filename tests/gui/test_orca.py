@@ -104,7 +104,7 @@ class OrcaTest(SessionTestCase):
     def test_orca_commands_in_the_results_leave_them_as_they_are(self):
         self.calculate_and_go_to_the_results()
         self.press("ctrl+Home", said=[r"^Required\s+Baud = 600\s*$"])
-        self.press("KP_Enter", said=[r"^Results"])  # where am I
+        self.press("KP_Enter", said=[r"^Results", r"^Required\s+Baud = 600"])  # where am I: the area, its line
         self.press("KP_Add", said=[r"^BRGH = 103\s*$"])  # say all, to the last line
         self.assertEqual(self.results(), "\n".join(START_LINES) + "\n")
 
@@ -113,8 +113,12 @@ class OrcaTest(SessionTestCase):
         self.press("Delete", "shift+Tab", said=[r"^Calculate push button"])
         shown = self.orca.mark()
         self.press("space", said=[r"^alert\b", re.escape(MESSAGE), r"^OK push button"])
+        closed = self.orca.mark()
         self.press("Return", said=[r"^Vantorel for PIC\b", r"^Calculate push button"])
+        self.orca.wait_idle()
         self.assertEqual(sum(MESSAGE in said for said in self.orca.spoken(shown)), 1, self.orca.spoken(shown))
+        self.assertEqual(sum(said.startswith("Vantorel for PIC") for said in self.orca.spoken(closed)), 1,
+                         self.orca.spoken(closed))
 
     def test_the_window_is_announced_again_when_it_is_activated_again(self):
         self.press("Tab", said=[r"^0\.?$"])
