@@ -71,20 +71,42 @@ void AnnounceFocus(Node& node) {
     }
 }
 
+// A window manager may take the keyboard from the window and give it back at
+// once (openbox does when the error box closes): a window that lost the
+// keyboard is told so only when it has not got it back a moment later.
+constexpr guint kDeactivationDelayMs = 150;
+
+void NoteActivation(bool settled = false);
+
+gboolean ConfirmDeactivation(gpointer) {
+    State().deactivationPending = 0;
+    NoteActivation(true);
+    return G_SOURCE_REMOVE;
+}
+
 // After the events of each turn of the loop: whether the main form became
 // active or stopped being so (its window got or lost the keyboard, or the error
 // box came or went). A screen reader hears the window first and then the control
 // that has the focus, as with any window that is activated.
-void NoteActivation() {
+void NoteActivation(bool settled) {
     Bridge& bridge = State();
     if (!bridge.listening || bridge.frame == nullptr) return;
     if ((bridge.alert == nullptr && bridge.frame->form->Focused()) == bridge.frameActive) return;
     // The toolkit's focus changed: the X server says whether the window has the
     // keyboard, not the toolkit, which gives its focus back before the server
-    // moves the keyboard (when the error box closes) and drops it while a window
-    // manager takes the keyboard and gives it back.
+    // moves the keyboard (when the error box closes).
     const bool active = bridge.alert == nullptr && events::KeyboardInFocusedWindow();
     if (active == bridge.frameActive) return;
+    if (!active && bridge.alert == nullptr && !settled) {
+        if (bridge.deactivationPending == 0) {
+            bridge.deactivationPending = g_timeout_add(kDeactivationDelayMs, ConfirmDeactivation, nullptr);
+        }
+        return;
+    }
+    if (bridge.deactivationPending != 0) {
+        g_source_remove(bridge.deactivationPending);
+        bridge.deactivationPending = 0;
+    }
     bridge.frameActive = active;
     g_signal_emit_by_name(bridge.frame->atk, active ? "activate" : "deactivate");
     atk_object_notify_state_change(bridge.frame->atk, ATK_STATE_ACTIVE, active);
