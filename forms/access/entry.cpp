@@ -71,16 +71,16 @@ void AnnounceFocus(Node& node) {
     }
 }
 
-// A window manager may take the keyboard from the window and give it back at
-// once (openbox does when the error box closes): a window that lost the
-// keyboard is told so only when it has not got it back a moment later.
-constexpr guint kDeactivationDelayMs = 150;
+// When the error box closes, both the program and a window manager give the
+// window the keyboard back, and the window manager may take it once more in
+// between (openbox does): the window is told active once that has settled.
+constexpr guint kSettleAfterBoxMs = 150;
 
-void NoteActivation(bool settled = false);
+void NoteActivation();
 
-gboolean ConfirmDeactivation(gpointer) {
-    State().deactivationPending = 0;
-    NoteActivation(true);
+gboolean Settled(gpointer) {
+    State().settling = 0;
+    NoteActivation();
     return G_SOURCE_REMOVE;
 }
 
@@ -88,25 +88,15 @@ gboolean ConfirmDeactivation(gpointer) {
 // active or stopped being so (its window got or lost the keyboard, or the error
 // box came or went). A screen reader hears the window first and then the control
 // that has the focus, as with any window that is activated.
-void NoteActivation(bool settled) {
+void NoteActivation() {
     Bridge& bridge = State();
     if (!bridge.listening || bridge.frame == nullptr) return;
     if ((bridge.alert == nullptr && bridge.frame->form->Focused()) == bridge.frameActive) return;
     // The toolkit's focus changed: the X server says whether the window has the
     // keyboard, not the toolkit, which gives its focus back before the server
-    // moves the keyboard (when the error box closes).
+    // moves the keyboard.
     const bool active = bridge.alert == nullptr && events::KeyboardInFocusedWindow();
-    if (active == bridge.frameActive) return;
-    if (!active && bridge.alert == nullptr && !settled) {
-        if (bridge.deactivationPending == 0) {
-            bridge.deactivationPending = g_timeout_add(kDeactivationDelayMs, ConfirmDeactivation, nullptr);
-        }
-        return;
-    }
-    if (bridge.deactivationPending != 0) {
-        g_source_remove(bridge.deactivationPending);
-        bridge.deactivationPending = 0;
-    }
+    if (active == bridge.frameActive || (active && bridge.settling != 0)) return;
     bridge.frameActive = active;
     g_signal_emit_by_name(bridge.frame->atk, active ? "activate" : "deactivate");
     atk_object_notify_state_change(bridge.frame->atk, ATK_STATE_ACTIVE, active);
@@ -306,7 +296,8 @@ void AlertClosed() {
     }
     bridge.alert = nullptr;
     bridge.closeAlert = nullptr;
-    NoteActivation();  // active again once its window has the keyboard back
+    // Active again once its window has the keyboard back for good.
+    if (bridge.settling == 0) bridge.settling = g_timeout_add(kSettleAfterBoxMs, Settled, nullptr);
 }
 
 }  // namespace

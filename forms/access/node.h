@@ -61,7 +61,7 @@ struct Bridge {
     Node* frame = nullptr;  // the main form's
     /// What the bus was last told of the main form: active, and its focused control.
     bool frameActive = false;
-    guint deactivationPending = 0;  // the GLib source that will tell it inactive
+    guint settling = 0;  // the GLib source that ends the wait after the error box
     Node* focused = nullptr;
     Node* alert = nullptr;
     std::function<void()> closeAlert;
