@@ -1,7 +1,8 @@
 """Editing habits of other desktop programs, as a person meets them in Vantorel:
 a click past the digits, Ctrl+Left and Ctrl+Right by runs of digits, undo in
-the results area, and type-ahead in the baud list. Every case starts the program
-afresh and is judged by what the clipboard and the screen show."""
+the results area, type-ahead in the baud list, dead keys and the Compose key.
+Every case starts the program afresh and is judged by what the clipboard and
+the screen show."""
 
 import os
 import unittest
@@ -215,6 +216,38 @@ class TypeAheadTest(EditingHabitsCase):
                 self.x.key("Home", *(["Down"] * BAUDS.index(expected)))
                 self.assertTrue(shown == self.list_picture("type-ahead-expected.png"),
                                 f"the list does not show {expected}")
+
+
+class ComposedInputTest(EditingHabitsCase):
+    """Dead keys and the Compose key, through the X input method, in a UTF-8 locale."""
+
+    def restart_in(self, env):
+        if self.app:
+            self.app.stop()
+        self.app = Program(self.x, [EXE], TITLE, env)
+
+    @unittest.expectedFailure  # without the character locale, compositions beyond Latin-1 are lost
+    def test_composed_characters_arrive_whole_and_composed_digits_are_not_digits(self):
+        self.restart_in({"LANG": "C.UTF-8"})
+        cases = [(["dead_acute", "e"], "é"), (["dead_caron", "e"], "ě"), (["Multi_key", "equal", "e"], "€"),
+                 (["Multi_key", "minus", "greater"], "→"), (["Multi_key", "1", "2"], "½")]
+        self.click(RESULTS)
+        for keys, _ in cases:
+            self.x.key(*keys)
+            self.x.type("|")
+        self.shot("composed.png")
+        self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), "".join(c + "|" for _, c in cases))
+        # In the field a composed fraction is no digit: refused, and the digit after it goes in.
+        self.click(CRYSTAL)
+        self.x.key("End", "Multi_key", "1", "2")
+        self.x.type("5")
+        self.assertEqual(self.crystal_content(), "40000005 ")
+
+    def test_digits_reach_the_field_when_the_named_input_method_is_not_running(self):
+        self.restart_in({"LANG": "C.UTF-8", "XMODIFIERS": "@im=absent"})
+        self.click(FIELD_START)
+        self.x.type("12")
+        self.assertEqual(self.crystal_content(), "1200000  ")
 
 
 if __name__ == "__main__":
