@@ -150,10 +150,13 @@ class WordMovesTest(EditingHabitsCase):
                 self.run_steps(keys)
                 field = pixels(self.shot("word-selection.png"), FIELD[0] + 2, FIELD[1] + 2, FIELD[2] - 4,
                                FIELD[3] - 4)
-                selected = [x for x in range(len(field[0])) if any(row[x] == HIGHLIGHT for row in field)]
-                white = lambda p: min(p) > 200
-                glyphs = column_runs(x in selected and any(white(row[x]) for row in field) for x in range(len(field[0])))
-                self.assertEqual(len(glyphs), len(expected.replace(" ", "")), "selected digits on screen")
+                # The screen agrees: the selected digits on the highlight, the others still red.
+                digits = len(expected.replace(" ", ""))
+                highlighted = sum(1 for x in range(len(field[0])) if any(row[x] == HIGHLIGHT for row in field))
+                red = [run for run in column_runs(any(RED(row[x]) for row in field) for x in range(len(field[0])))
+                       if run[1] - run[0] > 1]  # not the caret, a line one pixel wide
+                self.assertGreaterEqual(highlighted, 7 * digits, "the highlight spans the selected digits")
+                self.assertEqual(len(red), len(content.replace(" ", "")) - digits, "digits left unselected")
                 self.assertEqual(self.x.copy_with("ctrl+c"), expected)
 
 
