@@ -1,6 +1,6 @@
 // The class library's side of the accessibility bus; see accessibility.h. It
 // looks for a bus without starting one, and only then loads the module that puts
-// the controls on it (access_bridge.cpp), from beside the program
+// the controls on it (access/), from beside the program
 // (../lib/vantorel/ as installed and as built). Without the module, or without a
 // bus, every call here is a no-op and WaitForEvents is the toolkit's own wait.
 #include "forms/accessibility.h"
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "forms/access_module.h"
+#include "forms/access/module.h"
 
 namespace forms::access {
 
@@ -59,7 +59,7 @@ std::string ModulePath() {
 
 }  // namespace
 
-void Start(TApplication& application) {
+void Start(const std::string& title, TForm* mainForm) {
     if (module != nullptr || !BusAvailable()) return;
     // The bridge finds a session bus through the environment only: with none
     // named, libdbus must not launch one.
@@ -72,33 +72,17 @@ void Start(TApplication& application) {
     const auto entry = handle != nullptr ? reinterpret_cast<Entry>(dlsym(handle, "vantorel_access_module")) : nullptr;
     if (entry == nullptr) {
         const char* why = dlerror();
-        std::fprintf(stderr, "%s: no accessibility for screen readers: %s\n", application.Title.c_str(),
+        std::fprintf(stderr, "%s: no accessibility for screen readers: %s\n", title.c_str(),
                      why != nullptr ? why : "cannot find the program's own path");
         return;
     }
     const TModule* loaded = entry();
-    if (loaded != nullptr && loaded->start(application)) module = loaded;
+    if (loaded != nullptr && loaded->start(title, mainForm)) module = loaded;
 }
 
 void WaitForEvents() {
     if (module != nullptr) module->waitForEvents();
     else Fl::wait();
-}
-
-void FocusChanged(TControl& control) {
-    if (module != nullptr) module->focusChanged(control);
-}
-
-void SelectionChanged(TListBox& list) {
-    if (module != nullptr) module->selectionChanged(list);
-}
-
-void FieldChanged(TMaskEdit& field) {
-    if (module != nullptr) module->fieldChanged(field);
-}
-
-void MemoChanged(TMemo& memo, int position, int inserted, const std::string& deleted) {
-    if (module != nullptr) module->memoChanged(memo, position, inserted, deleted);
 }
 
 void AlertShown(const std::string& caption, const std::string& text, std::function<void()> close) {

@@ -31,6 +31,10 @@ public:
     /// the first form is shown.
     std::vector<TIcon> Icons;
 
+    /// Runs when the regional settings are read: at Initialize and whenever the
+    /// desktop announces a change. The program reads what it needs of them here.
+    TNotifyEvent OnRegionalSettingsChanged;
+
     /// Prepares the toolkit and reads the regional settings.
     void Initialize();
 
@@ -55,7 +59,7 @@ public:
     /// icon and one OK button; modal.
     void ShowException(const std::exception& error);
 
-    /// Re-reads the decimal separator; what a regional-settings announcement calls.
+    /// What a regional-settings announcement calls: runs OnRegionalSettingsChanged.
     void RegionalSettingsChanged();
 
 private:
@@ -63,7 +67,7 @@ private:
     void OpenDisplay();
     void AddForm(std::unique_ptr<TForm> form);
     void ShowPendingExceptions();
-    void ShowErrorBox(const std::string& message);
+    void ShowError(const std::string& message);
 
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<std::exception_ptr> pending_;

@@ -9,20 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/controls.h"
+#include "forms/control.h"
 
 namespace forms {
 
 enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum class TPosition { poDesigned, poScreenCenter };
-
-/// A rectangle in screen pixels.
-struct TRect {
-    int Left;
-    int Top;
-    int Width;
-    int Height;
-};
 
 /// Binds a component of the description to the form's field of the same name.
 struct TFieldBinding {
@@ -43,7 +35,7 @@ struct TFormBindings {
     std::vector<THandlerBinding> handlers;
 };
 
-class TForm : public TComponent {
+class TForm : public TComponent, public TFocusOwner {
 public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
@@ -58,7 +50,6 @@ public:
     TColor Color = TColor::clBtnFace;
     TFont Font;
     int PixelsPerInch = 96;  ///< the resolution the description was designed at
-    int TextHeight = 13;
     bool Scaled = true;  ///< scaled to the screen's resolution when created
     TNotifyEvent OnCreate;
 
@@ -76,7 +67,6 @@ public:
     void SelectNext(bool forward);
 
     void Show();
-    void Close();
     bool Showing() const;
     /// Where the client area is on screen now; the designed place before it is shown.
     TRect ClientBounds() const;
@@ -84,11 +74,9 @@ public:
     void Activate();
     /// The control that has, or last had, the focus in this form.
     TControl* ActiveControl() const { return activeControl_; }
-    /// Called by the controls when they receive the focus.
-    void NoteFocus(TControl& control) { activeControl_ = &control; }
-
-    struct Native;
-    Native* NativeWindow() const { return native_.get(); }
+    /// Whether one of its controls has the keyboard focus now.
+    bool Focused() const;
+    void NoteFocus(TControl& control) override { activeControl_ = &control; }
 
 protected:
     template <class T>
@@ -107,6 +95,7 @@ protected:
     }
 
 private:
+    struct Native;
     std::vector<std::unique_ptr<TControl>> controls_;
     std::unique_ptr<Native> native_;
     TControl* activeControl_ = nullptr;

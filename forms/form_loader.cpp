@@ -109,16 +109,29 @@ TNotifyEvent AsHandler(const TFormValue& value, const LoadContext& context) {
     return found->second;
 }
 
-// Properties of a font, for the form (whose font the controls inherit) and each control.
+// Properties the designer writes that change nothing here: checked like the
+// rest, then dropped. The one list of them.
+void AddIgnoredProperties(PropertyTable& table, bool form) {
+    const auto ignored = [](void (*check)(const TFormValue&)) {
+        return PropertyRule{[check](TComponent&, const TFormValue& v, const LoadContext&) { check(v); }};
+    };
+    // The character set: the faces here are Unicode. Still a font property, so
+    // a control that sets it has a font of its own.
+    table["Font.Charset"].set = [](TComponent& c, const TFormValue& v, const LoadContext&) {
+        AsEnum<bool>(v, {{"DEFAULT_CHARSET", true}, {"ANSI_CHARSET", true}});
+        if (auto* control = dynamic_cast<TControl*>(&c)) control->ParentFont = false;
+    };
+    // The designer's text height: the fonts' own heights are what scale.
+    if (form) table["TextHeight"] = ignored([](const TFormValue& v) { AsNonNegative(v); });
+}
+
+// Properties of a font, for the form (whose font the controls inherit) and each
+// control, which then no longer takes the form's.
 template <class C>
-void AddFontProperties(PropertyTable& table, bool marksOwnFont) {
-    const auto font = [marksOwnFont](TComponent& component) -> TFont& {
+void AddFontProperties(PropertyTable& table) {
+    const auto font = [](TComponent& component) -> TFont& {
         auto& owner = static_cast<C&>(component);
-        if constexpr (std::is_base_of_v<TControl, C>) {
-            if (marksOwnFont) owner.ParentFont = false;
-        } else {
-            static_cast<void>(marksOwnFont);
-        }
+        if constexpr (std::is_base_of_v<TControl, C>) owner.ParentFont = false;
         return owner.Font;
     };
     table["Font.Name"].set = [font](TComponent& c, const TFormValue& v, const LoadContext&) {
@@ -133,10 +146,6 @@ void AddFontProperties(PropertyTable& table, bool marksOwnFont) {
     };
     table["Font.Color"].set = [font](TComponent& c, const TFormValue& v, const LoadContext&) {
         font(c).Color = AsColor(v);
-    };
-    table["Font.Charset"].set = [font](TComponent& c, const TFormValue& v, const LoadContext&) {
-        font(c).Charset = AsEnum<std::string>(v, {{"DEFAULT_CHARSET", "DEFAULT_CHARSET"},
-                                                 {"ANSI_CHARSET", "ANSI_CHARSET"}});
     };
     table["Font.Style"].set = [font](TComponent& c, const TFormValue& v, const LoadContext&) {
         Expect(v, Kind::Set);
@@ -165,7 +174,8 @@ PropertyTable ControlProperties() {
     if (C(nullptr).CanFocus()) {
         table["TabOrder"] = integer(&TControl::TabOrder, AsNonNegative);
     }
-    AddFontProperties<C>(table, true);
+    AddFontProperties<C>(table);
+    AddIgnoredProperties(table, false);
     table["ParentFont"].set = [](TComponent& c, const TFormValue& v, const LoadContext&) {
         static_cast<TControl&>(c).ParentFont = AsBoolean(v);
     };
@@ -287,11 +297,10 @@ const PropertyTable& FormProperties() {
             }
         });
         t["Scaled"] = Setting<TForm>([](TForm& f, const TFormValue& v, const LoadContext&) { f.Scaled = AsBoolean(v); });
-        t["TextHeight"] = Setting<TForm>(
-            [](TForm& f, const TFormValue& v, const LoadContext&) { f.TextHeight = AsNonNegative(v); });
         t["OnCreate"] = Setting<TForm>(
             [](TForm& f, const TFormValue& v, const LoadContext& context) { f.OnCreate = AsHandler(v, context); });
-        AddFontProperties<TForm>(t, false);
+        AddFontProperties<TForm>(t);
+        AddIgnoredProperties(t, true);
         return t;
     }();
     return table;

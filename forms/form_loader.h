@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "forms/controls.h"
 #include "forms/form.h"
 
 namespace forms {

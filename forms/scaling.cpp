@@ -6,7 +6,21 @@
 #include <cmath>
 #include <cstdint>
 
+#include "forms/form.h"
+#include "forms/list_box.h"
+
 namespace forms {
+
+namespace {
+int& Resolution() {
+    static int pixelsPerInch = 96;
+    return pixelsPerInch;
+}
+}  // namespace
+
+void SetScreenResolution(int pixelsPerInch) { Resolution() = pixelsPerInch; }
+int ScreenResolution() { return Resolution(); }
+int Scaled(int designed) { return MulDiv(designed, Resolution(), 96); }
 
 int MulDiv(int number, int numerator, int denominator) {
     const int64_t product = int64_t{number} * numerator;

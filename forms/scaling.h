@@ -1,13 +1,20 @@
 // Forms follow the screen's resolution: a form designed at its PixelsPerInch is
 // scaled to the screen's as it is created, as integer figures multiplied and
-// divided with rounding, so that the designed resolution changes nothing.
+// divided with rounding, so that the designed resolution changes nothing. Also
+// the screen's resolution itself, which the toolkit code scales its own figures by.
 #pragma once
 
 #include <string_view>
 
-#include "forms/form.h"
-
 namespace forms {
+
+class TForm;
+
+/// The screen's resolution, read from the display's resources at start-up (96
+/// until then), and a figure designed at 96 pixels per inch scaled to it.
+void SetScreenResolution(int pixelsPerInch);
+int ScreenResolution();
+int Scaled(int designed);
 
 /// number × numerator ÷ denominator, rounded to the nearest integer, halves away
 /// from zero. The denominator is positive.

@@ -1,10 +1,11 @@
-// Palette, fonts and the exception guard of the class library; see toolkit.h.
+// Palette, fonts, the exception guard and the beep of the class library; see toolkit.h.
 #include "forms/toolkit.h"
 
 // The toolkit's current Xft face, to ask it which characters it has.
 #define FL_INTERNALS
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
+#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xft/Xft.h>
@@ -13,9 +14,8 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 
-#include "forms/application.h"
-#include "forms/scaling.h"
 
 namespace forms::toolkit {
 
@@ -107,21 +107,24 @@ TFont FallbackFont(const TFont& font) {
 }
 
 namespace {
-int& ScreenResolution() {
-    static int pixelsPerInch = 96;
-    return pixelsPerInch;
+std::function<void(std::exception_ptr)>& ExceptionHandler() {
+    static std::function<void(std::exception_ptr)> handler;
+    return handler;
+}
+
+void Hand(std::exception_ptr error) {
+    if (!ExceptionHandler()) std::rethrow_exception(error);
+    ExceptionHandler()(std::move(error));
 }
 }  // namespace
 
-void SetScreenPixelsPerInch(int pixelsPerInch) { ScreenResolution() = pixelsPerInch; }
-int ScreenPixelsPerInch() { return ScreenResolution(); }
-int Scaled(int designed) { return MulDiv(designed, ScreenResolution(), 96); }
+void SetExceptionHandler(std::function<void(std::exception_ptr)> handler) { ExceptionHandler() = std::move(handler); }
 
 void Guarded(const std::function<void()>& action) {
     try {
         action();
     } catch (...) {
-        Application->HandleException(std::current_exception());
+        Hand(std::current_exception());
     }
 }
 
@@ -129,9 +132,11 @@ int GuardedHandle(const std::function<int()>& handler) {
     try {
         return handler();
     } catch (...) {
-        Application->HandleException(std::current_exception());
+        Hand(std::current_exception());
         return 1;
     }
 }
+
+void Beep() { fl_beep(FL_BEEP_ERROR); }
 
 }  // namespace forms::toolkit

@@ -1,12 +1,13 @@
-// Internal to the class library: the fixed palette, the font mapping and the
-// exception guard shared by its toolkit code. Declared without toolkit types so
+// Internal to the class library: the fixed palette, the font mapping, the
+// exception guard and the beep shared by its toolkit code. Declared without toolkit types so
 // that no header carries the toolkit; the .cpp files convert.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 
-#include "forms/controls.h"
+#include "forms/graphics.h"
 
 namespace forms::toolkit {
 
@@ -27,16 +28,16 @@ bool HasGlyph(const TFont& font, char32_t character);
 /// a face of wide coverage (DejaVu Sans, from fonts-dejavu-core).
 TFont FallbackFont(const TFont& font);
 
-/// The screen's resolution, read from the display's resources at start-up (96
-/// until then), and a figure designed at 96 pixels per inch scaled to it.
-void SetScreenPixelsPerInch(int pixelsPerInch);
-int ScreenPixelsPerInch();
-int Scaled(int designed);
-
-/// Runs code called from the toolkit; an exception it throws is handed to the
-/// application object, which shows it once the event has been dispatched.
+/// Where an exception that leaves code called from the toolkit goes: the
+/// application object sets it and shows such errors once the event has been
+/// dispatched. Without one the exception travels on.
+void SetExceptionHandler(std::function<void(std::exception_ptr)> handler);
+/// Runs code called from the toolkit; an exception it throws goes to the handler.
 void Guarded(const std::function<void()>& action);
 /// The same for event handlers, which answer whether they used the event.
 int GuardedHandle(const std::function<int()>& handler);
+
+/// The error beep, for an edit or a paste that is refused.
+void Beep();
 
 }  // namespace forms::toolkit

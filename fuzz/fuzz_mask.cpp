@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "forms/edit_mask.h"
+#include "forms/mask_rules.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void CheckInvariants(const forms::TEditMask& mask) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     forms::TEditMask mask("999999999;0; ");
     mask.SetText("4000000");
-    mask.Focused();
+    mask.KeepForEscape();
     std::size_t i = 0;
     const auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
     while (i < size) {
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 changed = mask.Paste(text);
                 break;
             }
-            case 6: mask.Focused(); break;
+            case 6: mask.KeepForEscape(); break;
             case 7: mask.Restore(); break;
             case 8: mask.MoveCaret(mask.Caret() + 1, next() & 1); break;
             case 10: changed = mask.Undo(); break;

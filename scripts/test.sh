@@ -34,7 +34,8 @@ cmake --build build/arm64 --parallel "$jobs"
 ctest --test-dir build/arm64 --output-on-failure --parallel "$jobs" --timeout 300
 
 # Fuzzing, time-boxed: about 30 s a target in CI, 5 s otherwise. New inputs go to
-# a scratch folder; the corpus in the repository seeds each run.
+# a scratch folder; the corpus in the repository seeds each run, with the main
+# window's description as the build copies it.
 fuzz_seconds=5
 [ "${CI:-}" = true ] && fuzz_seconds=30
 echo "== build/fuzz (${fuzz_seconds} s a target)"
@@ -45,7 +46,10 @@ for target in convert form mask; do
   scratch=$(mktemp -d)
   options=(-max_total_time="$fuzz_seconds" -timeout=10 -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1)
   [ "$target" = form ] && options+=(-dict=fuzz/form.dict)
-  if ! build/fuzz/fuzz/fuzz_$target "$scratch" fuzz/corpus/$target "${options[@]}" >build/fuzz/$target.log 2>&1; then
+  # Seeds: the corpus, and what the build copies from the sources (the main window's description).
+  seeds=(fuzz/corpus/$target)
+  [ -d build/fuzz/corpus/$target ] && seeds+=(build/fuzz/corpus/$target)
+  if ! build/fuzz/fuzz/fuzz_$target "$scratch" "${seeds[@]}" "${options[@]}" >build/fuzz/$target.log 2>&1; then
     tail -n 40 build/fuzz/$target.log
     echo "fuzz_$target found a fault; the input is in build/fuzz/artifacts/" >&2
     exit 1

@@ -4,10 +4,12 @@
 
 #include "forms/form_loader.h"
 #include "forms/form_reader.h"
-#include "forms/scaling.h"
+#include "loader_form.h"
 
 namespace {
 
+using forms::test::kGoodForm;
+using forms::test::TLoaderForm;
 using forms::ReadFormDescription;
 using forms::TFormError;
 using forms::TFormValue;
@@ -115,76 +117,6 @@ TEST(FormReader, BoundsTheNestingOfObjects) {
     }
 }
 
-// A small form with one control of each class, for the loader.
-class TLoaderForm : public forms::TForm {
-public:
-    using TForm::TForm;
-    const char* ClassName() const override { return "TLoaderForm"; }
-    std::string_view Description() const override { return ""; }
-    forms::TFormBindings Bindings() override {
-        return {{Field("Bevel1", Bevel1), Field("Label1", Label1), Field("ListBox1", ListBox1),
-                 Field("Button1", Button1), Field("MaskEdit1", MaskEdit1), Field("Memo1", Memo1)},
-                {Handler("Button1Click", &TLoaderForm::Button1Click),
-                 Handler("FormCreate", &TLoaderForm::FormCreate)}};
-    }
-    void Button1Click(forms::TObject* sender) { lastSender = sender; }
-    void FormCreate(forms::TObject*) {}
-
-    forms::TBevel* Bevel1 = nullptr;
-    forms::TLabel* Label1 = nullptr;
-    forms::TListBox* ListBox1 = nullptr;
-    forms::TButton* Button1 = nullptr;
-    forms::TMaskEdit* MaskEdit1 = nullptr;
-    forms::TMemo* Memo1 = nullptr;
-    forms::TObject* lastSender = nullptr;
-};
-
-const std::string kGoodForm =
-    "object Form1: TLoaderForm\n"                 // 1
-    "  Left = 240\n"                              // 2
-    "  Top = 154\n"                               // 3
-    "  BorderStyle = bsDialog\n"                  // 4
-    "  Caption = 'Test & @form'\n"                // 5
-    "  ClientHeight = 177\n"                      // 6
-    "  ClientWidth = 577\n"                       // 7
-    "  Color = clBtnFace\n"                       // 8
-    "  Font.Height = -11\n"                       // 9
-    "  OnCreate = FormCreate\n"                   // 10
-    "  object Bevel1: TBevel\n"                   // 11
-    "    Left = 8\n"                              // 12
-    "    Top = 8\n"                               // 13
-    "    Width = 100\n"                           // 14
-    "    Height = 50\n"                           // 15
-    "    Style = bsRaised\n"                      // 16
-    "  end\n"                                     // 17
-    "  object Label1: TLabel\n"                   // 18
-    "    Caption = 'Baud Rate'\n"                 // 19
-    "    Font.Color = clBlue\n"                   // 20
-    "    Font.Height = -16\n"                     // 21
-    "    Font.Style = [fsBold]\n"                 // 22
-    "  end\n"                                     // 23
-    "  object ListBox1: TListBox\n"               // 24
-    "    ItemIndex = 1\n"                         // 25
-    "    Items.Strings = ('600' '1200' '2400')\n" // 26
-    "    TabOrder = 1\n"                          // 27
-    "  end\n"                                     // 28
-    "  object Button1: TButton\n"                 // 29
-    "    Caption = 'Calculate'\n"                 // 30
-    "    TabOrder = 0\n"                          // 31
-    "    OnClick = Button1Click\n"                // 32
-    "  end\n"                                     // 33
-    "  object MaskEdit1: TMaskEdit\n"             // 34
-    "    Text = '4000000'\n"                      // 35
-    "    MaxLength = 9\n"                         // 36
-    "    EditMask = '999999999;0; '\n"            // 37
-    "    TabOrder = 2\n"                          // 38
-    "  end\n"                                     // 39
-    "  object Memo1: TMemo\n"                     // 40
-    "    ScrollBars = ssVertical\n"               // 41
-    "    TabOrder = 3\n"                          // 42
-    "  end\n"                                     // 43
-    "end\n";
-
 TEST(FormLoader, BuildsTheFormFromTheDescription) {
     TLoaderForm form(nullptr);
     forms::LoadForm(form, kGoodForm);
@@ -288,87 +220,5 @@ INSTANTIATE_TEST_SUITE_P(
                     "clBlue, clBtnFace, clBtnHighlight, clBtnShadow, clBtnText, clFuchsia, clGray, clGrayText, "
                     "clGreen, clHighlight, clHighlightText, clLime, clMaroon, clNavy, clOlive, clPurple, clRed, "
                     "clSilver, clTeal, clWhite, clWindow, clWindowText, clYellow)"}));
-
-
-// ----- scaling to the screen's resolution
-
-struct ScaleCase {
-    int screen;
-    int clientWidth, clientHeight, formFont, labelFont;
-    int bevelLeft, bevelWidth, bevelHeight, itemHeight;
-};
-
-class FormScaling : public testing::TestWithParam<ScaleCase> {};
-
-TEST_P(FormScaling, MultipliesThenDividesWithRounding) {
-    const ScaleCase& c = GetParam();
-    std::string description = kGoodForm;
-    description.replace(description.find("    Width = 100\n"), 16, "    Width = 101\n");
-    description.replace(description.find("    Height = 50\n"), 16, "    Height = 33\n");
-    description.replace(description.find("    ItemIndex = 1\n"), 18, "    ItemIndex = 1\n    ItemHeight = 13\n");
-    TLoaderForm form(nullptr);
-    forms::LoadForm(form, description);
-    EXPECT_TRUE(form.Scaled);
-    forms::ScaleForm(form, c.screen);
-    EXPECT_EQ(form.ClientWidth, c.clientWidth);
-    EXPECT_EQ(form.ClientHeight, c.clientHeight);
-    EXPECT_EQ(form.Font.Height, c.formFont);
-    EXPECT_EQ(form.Bevel1->Font.Height, c.formFont);  // a parent font scales with the form's
-    EXPECT_EQ(form.Label1->Font.Height, c.labelFont);
-    EXPECT_EQ(form.Bevel1->Left, c.bevelLeft);
-    EXPECT_EQ(form.Bevel1->Top, c.bevelLeft);
-    EXPECT_EQ(form.Bevel1->Width, c.bevelWidth);
-    EXPECT_EQ(form.Bevel1->Height, c.bevelHeight);
-    EXPECT_EQ(form.ListBox1->ItemHeight, c.itemHeight);
-    EXPECT_EQ(form.Left, 240);  // placed as designed
-    EXPECT_EQ(form.Top, 154);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, FormScaling,
-                         testing::Values(ScaleCase{96, 577, 177, -11, -16, 8, 101, 33, 13},
-                                         ScaleCase{120, 721, 221, -14, -20, 10, 126, 41, 16},
-                                         ScaleCase{144, 866, 266, -17, -24, 12, 152, 50, 20},
-                                         ScaleCase{192, 1154, 354, -22, -32, 16, 202, 66, 26}));
-
-TEST(FormScaling, ScaledFalseAndTheDesignedResolutionAreRead) {
-    std::string description = kGoodForm;
-    description.replace(description.find("  Color = clBtnFace\n"), 20,
-                        "  Color = clBtnFace\n  Scaled = False\n  PixelsPerInch = 120\n");
-    TLoaderForm form(nullptr);
-    forms::LoadForm(form, description);
-    EXPECT_FALSE(form.Scaled);
-    EXPECT_EQ(form.PixelsPerInch, 120);
-    forms::ScaleForm(form, 96);  // what a scaled form designed at 120 would get on a 96 screen
-    EXPECT_EQ(form.ClientWidth, 462);
-    EXPECT_EQ(form.Font.Height, -9);
-}
-
-TEST(ScreenResolution, ReadsXftDpiAndDistrustsOddValues) {
-    const std::pair<const char*, int> cases[] = {
-        {"", 96},
-        {"Xft.dpi:\t192\n", 192},
-        {"Xft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n", 144},
-        {"Xft.dpi:\t120\r\n", 120},
-        {"Xft.dpi: 96.6", 97},
-        {"Xft.dpi:\t0\n", 96},
-        {"Xft.dpi:\t-5\n", 96},
-        {"Xft.dpi:\tbig\n", 96},
-        {"Xft.dpi:\t1e400\n", 96},
-        {"Xft.dpi:\t1000\n", 480},
-        {"Xft.dpi:\t20\n", 48},
-        {"Xft.dpi:\t120\nXft.dpi:\t192\n", 192},
-        {"NotXft.dpi:\t192\n", 96},
-    };
-    for (const auto& [resources, expected] : cases) {
-        EXPECT_EQ(forms::ScreenPixelsPerInch(resources), expected) << resources;
-    }
-}
-
-TEST(ScreenResolution, MulDivRoundsHalvesAwayFromZero) {
-    EXPECT_EQ(forms::MulDiv(3, 1, 2), 2);
-    EXPECT_EQ(forms::MulDiv(-3, 1, 2), -2);
-    EXPECT_EQ(forms::MulDiv(-11, 144, 96), -17);
-    EXPECT_EQ(forms::MulDiv(0, 192, 96), 0);
-}
 
 }  // namespace

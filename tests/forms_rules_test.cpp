@@ -2,7 +2,7 @@
 // and the error box's text.
 #include <gtest/gtest.h>
 
-#include "forms/edit_mask.h"
+#include "forms/mask_rules.h"
 #include "forms/message_text.h"
 
 namespace {
@@ -28,7 +28,7 @@ void Play(TEditMask& mask, const std::string& keys) {
             case 'e': mask.MoveCaret(mask.EndPosition()); break;
             case 'U': mask.Undo(); break;
             case 'S': mask.SelectAll(); break;
-            case 'F': mask.Focused(); break;
+            case 'F': mask.KeepForEscape(); break;
             case 'X': mask.Restore(); break;
             default: mask.Type(key); break;
         }
@@ -47,7 +47,7 @@ class MaskKeys : public testing::TestWithParam<KeyCase> {};
 TEST_P(MaskKeys, LeaveContentCaretAndText) {
     TEditMask mask(kMask);
     mask.SetText("4000000");
-    mask.Focused();
+    mask.KeepForEscape();
     Play(mask, GetParam().keys);
     EXPECT_EQ(mask.Content(), GetParam().content);
     EXPECT_EQ(mask.Caret(), GetParam().caret);

@@ -1,4 +1,5 @@
 // Vantorel's entry: the application object, its title, the main window, the loop.
+#include "calc/report.h"
 #include "forms/application.h"
 #include "ui/main_window.h"
 
@@ -6,6 +7,10 @@
 extern const std::vector<forms::TIcon> kProgramIcons;
 
 int main() {
+    // The figures use the decimal separator of the user's regional settings.
+    forms::Application->OnRegionalSettingsChanged = [](forms::TObject*) {
+        calc::SetDecimalSeparator(calc::ReadRegionalDecimalSeparator());
+    };
     forms::Application->Initialize();
     forms::Application->Title = "Vantorel";
     forms::Application->Icons = kProgramIcons;

@@ -2,6 +2,7 @@
 // button and the results area. Its layout lives in main_window.dfm.
 #pragma once
 
+#include "forms/controls.h"
 #include "forms/form.h"
 
 class TForm1 : public forms::TForm {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "forms/application.h"
+#include "forms/controls.h"
 #include "forms/form.h"
 
 extern const std::string_view kDemoFormDescription;

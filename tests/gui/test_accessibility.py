@@ -5,14 +5,13 @@ and driven through AT-SPI with pyatspi, as Orca does."""
 import os
 import shutil
 import tempfile
-import time
 import unittest
 
 import pyatspi
 
 from xsession import Program, SessionTestCase, wait_for
 
-from test_main_window import CRYSTAL, EXE, TITLE
+from main_window_layout import CRYSTAL, EXE, RESULTS, TITLE
 
 # Role and name of every object a screen reader finds in the window.
 EXPECTED = [
@@ -74,7 +73,7 @@ class AccessibilityTest(SessionTestCase):
         results = self.control("text", "Results").queryText()
         expected = "Required  Baud = 9600\nGenerated Baud = 9615.3846\nError = 0.1603 %\n\nBRGH = 129\n"
         wait_for(lambda: results.getText(0, -1) == expected, "the lines through the text interface")
-        self.assertEqual(self.x.read_text_area(self.app.window, (440, 90)), expected)  # what the screen holds
+        self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), expected)  # what the screen holds
 
     def test_the_error_box_is_an_alert_with_the_message(self):
         self.control("entry", "Crystal (Hz)").queryEditableText().setTextContents("")
@@ -88,6 +87,14 @@ class AccessibilityTest(SessionTestCase):
         button.queryAction().doAction(0)
         self.x.wait_no_window("^Vantorel$")
         wait_for(lambda: not any(child.getRoleName() == "alert" for child in self.accessible), "the alert to go")
+
+    def test_empty_edits_of_the_field_through_the_bus_change_nothing(self):
+        field = self.control("entry", "Crystal (Hz)")
+        field.queryEditableText().deleteText(3, 3)  # nothing between 3 and 3
+        field.queryEditableText().insertText(2, "", 0)
+        self.assertEqual(field.queryText().getText(0, -1), "4000000  ")
+        field.queryEditableText().deleteText(0, 2)
+        self.assertEqual(field.queryText().getText(0, -1), "  00000  ")
 
     def test_text_put_in_the_results_through_the_bus_keeps_their_limit(self):
         results = self.control("text", "Results")

@@ -1,36 +1,19 @@
 """What users of desktop programs expect of Vantorel's controls and windows,
 driven with real X input: one selection in the crystal field, trimmed pastes,
 undo and the edit menu, whole result lines, list type-ahead, the error box over
-the window, the icon and the window hints as a window manager sees them."""
+the window, the icon, and the one line said without a display."""
 
 import os
 import subprocess
-import tempfile
-import time
 import unittest
 
 from xsession import Program, SessionTestCase, wait_for
 
-from test_main_window import (BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, RESULTS, SCREENSHOTS, START_LINES,
-                              TITLE, MainWindowDriver)
+from main_window_layout import (BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS,
+                                 SCREENSHOTS, TITLE)
+from screen import RED, pixels, runs
+from test_main_window import START_LINES, MainWindowDriver
 
-MAP_PROBE = os.environ.get("X_MAP_PROBE", "x_map_probe")
-FIELD_START = (CRYSTAL[0] - 45, CRYSTAL[1])  # before the first position
-FIELD = (24, 48, 97, 32)  # left, top, width, height of the crystal field
-MEMO = (360, 24, 193, 129)
-RED = lambda p: p[0] > 140 and p[1] < 110 and p[2] < 110
-
-
-def pixels(path, left, top, width, height):
-    """Rows of (r, g, b) tuples of a rectangle of a screenshot."""
-    raw = subprocess.run(["convert", path, "-crop", f"{width}x{height}+{left}+{top}", "+repage", "-depth", "8",
-                          "rgb:-"], capture_output=True, check=True).stdout
-    return [[tuple(raw[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)] for y in range(height)]
-
-
-def runs(flags):
-    """The number of runs of True in a sequence."""
-    return sum(1 for i, flag in enumerate(flags) if flag and (i == 0 or not flags[i - 1]))
 
 
 class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
@@ -194,78 +177,6 @@ class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
                 self.assertIn(f"Icon ({size})", icon)
         self.x.focus(box)
         self.x.key("Return")
-
-
-class WindowManagerTest(unittest.TestCase):
-    """The hints as a window manager reads them when a window asks to be mapped."""
-
-    def test_hints_are_there_when_the_window_manager_handles_the_map(self):
-        from xsession import XSession
-        session = XSession()
-        probe = session.run([MAP_PROBE])
-        try:
-            self.assertEqual(probe.stdout.readline().strip(), b"ready")
-            app = Program(session, [EXE], TITLE)
-            try:
-                session.click(app.window, *FIELD_START)
-                session.key("ctrl+a", "Delete")
-                session.click(app.window, *CALCULATE)
-                session.wait_window("^Vantorel$", "the error box")
-                seen = [probe.stdout.readline().decode().split() for _ in range(2)]
-            finally:
-                app.stop()
-        finally:
-            probe.kill()
-            probe.wait()
-            probe.stdout.close()
-            probe.stderr.close()
-            session.close()
-        main, box = ({field.split("=")[0]: field.split("=")[1] for field in line[1:]} for line in seen)
-        for hints in (main, box):
-            self.assertEqual(hints["type"], "_NET_WM_WINDOW_TYPE_DIALOG")
-            self.assertEqual(hints["motif"], f"{4 | 32},{2 | 8 | 16}")  # move and close; border, title, menu
-            self.assertEqual(hints["icons"], "16x16,32x32,48x48")
-        self.assertEqual(main["size"], "577x177-577x177")
-        width, height = box["size"].split("-")[0].split("x")
-        self.assertEqual(box["size"], f"{width}x{height}-{width}x{height}")
-
-    def test_openbox_offers_neither_maximise_nor_resize(self):
-        # Openbox keeps minimise for every dialog on purpose (it lets no hint
-        # remove that function), so the fixed size and the refused maximise are
-        # what this real window manager makes of the hints.
-        from xsession import XSession
-        session = XSession()
-        scratch = tempfile.TemporaryDirectory()
-        ready = os.path.join(scratch.name, "ready")
-        # Openbox names itself on the root window before its start-up is done, and
-        # a window that asks to be mapped in between is never mapped; what it runs
-        # with --startup runs once it manages the screen.
-        manager = session.run(["openbox", "--sm-disable", "--startup", f"touch {ready}"])
-        try:
-            wait_for(lambda: os.path.exists(ready), "openbox to manage the screen")
-            app = Program(session, [EXE], TITLE)
-            try:
-                session.click(app.window, *FIELD_START)
-                session.key("ctrl+a", "Delete")
-                session.click(app.window, *CALCULATE)
-                box = session.wait_window("^Vantorel$", "the error box")
-                for window in (app.window, box):
-                    actions = wait_for(lambda: session.property(window, "_NET_WM_ALLOWED_ACTIONS").strip()
-                                       if "_NET_WM_ACTION_CLOSE" in session.property(window, "_NET_WM_ALLOWED_ACTIONS")
-                                       else None, "openbox to list the allowed actions")
-                    for action in ("MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"):
-                        self.assertNotIn(f"_NET_WM_ACTION_{action}", actions)
-                    self.assertIn("_NET_WM_ACTION_MOVE", actions)
-                session.screenshot(os.path.join(SCREENSHOTS, "openbox.png"))
-            finally:
-                app.stop()
-        finally:
-            manager.kill()
-            manager.wait()
-            manager.stdout.close()
-            manager.stderr.close()
-            session.close()
-            scratch.cleanup()
 
 
 class NoDisplayTest(unittest.TestCase):

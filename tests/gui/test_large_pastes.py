@@ -11,11 +11,10 @@ import unittest
 
 from xsession import Program, SessionTestCase, wait_for
 
-from test_desktop_habits import FIELD_START, RED, pixels, runs
-from test_main_window import EXE, RESULTS, SCREENSHOTS, TITLE
+from main_window_layout import EXE, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
+from screen import RED, pixels, runs
 
 INCR_OWNER = os.environ.get("X_INCR_OWNER", "x_incr_owner")
-MEMO = (360, 24, 193, 129)
 LIMIT = 1 << 20  # the results area's limit, in bytes
 
 
@@ -61,6 +60,22 @@ class LargePasteTest(SessionTestCase):
         else:
             self.x.click(self.app.window, *point, button=2)
 
+    def wait_until_handled(self, pasted_from):
+        """Waits until the program has handled every earlier event, a paste's
+        whole transfer included, before the owner goes. The program selects the
+        first digits of the field (a different number each time) and offers them
+        in the selection the paste did not come from, which it can do only once
+        the paste is over; asking there never makes the owner send its text
+        again. The field holds its start value in these tests."""
+        self.probes = getattr(self, "probes", 0) + 1
+        digits = "4000000"[:self.probes % 7 + 1]
+        self.x.click(self.app.window, *FIELD_START)
+        self.x.key(*["shift+Right"] * len(digits))
+        other = "primary" if pasted_from == "clipboard" else "clipboard"
+        if other == "clipboard":
+            self.x.key("ctrl+c")
+        wait_for(lambda: self.x.clipboard(other) == digits, "the program to finish the paste")
+
     def crystal(self):
         self.drop_owner()
         self.x.click(self.app.window, *FIELD_START)
@@ -87,12 +102,12 @@ class LargePasteTest(SessionTestCase):
                         data = b"7" * size
                         self.own(data, selection, owner)
                         self.paste(FIELD_START, how)
-                        time.sleep(0.2)
+                        self.wait_until_handled(selection)
                         self.assertTrue(self.app.alive())
                         self.assertEqual(self.crystal(), "4000000  ")  # refused whole: too long
                         self.own(data, selection, owner)
                         self.paste(RESULTS, how)
-                        time.sleep(0.2)
+                        self.wait_until_handled(selection)
                         # Whole within the limit; beyond it refused, nothing half-inserted.
                         self.assertEqual(len(self.memo_text()), size if size <= LIMIT else 0)
                         self.x.click(self.app.window, *RESULTS)
@@ -139,42 +154,6 @@ class LargePasteTest(SessionTestCase):
                 self.x.click(self.app.window, *RESULTS)
                 self.x.key("ctrl+a", "Delete")
 
-
-class FallbackGlyphTest(SessionTestCase):
-    def test_the_arabic_decimal_separator_is_drawn(self):
-        # A locale of its own in a private folder: ps_AF writes decimals with U+066B,
-        # a character the memo's face lacks.
-        with tempfile.TemporaryDirectory() as locales:
-            subprocess.run(["localedef", "-i", "ps_AF", "-f", "UTF-8", os.path.join(locales, "ps_AF.UTF-8")],
-                           check=True, capture_output=True)
-            app = Program(self.x, [EXE], TITLE, {"LOCPATH": locales, "LC_ALL": "ps_AF.UTF-8"})
-            try:
-                self.x.click(app.window, 172, 140)  # Calculate
-                wait_for(lambda: "Generated Baud = 600\u066b9615\n" in self.x.read_text_area(app.window, RESULTS),
-                         "the lines with the Arabic separator")
-                self.x.click(app.window, 172, 140)
-                shot = self.x.screenshot(os.path.join(SCREENSHOTS, "arabic-separator.png"), app.window)
-            finally:
-                app.stop()
-        self.assertEqual(hollow_boxes(pixels(shot, MEMO[0] + 4, MEMO[1] + 2, MEMO[2] - 30, MEMO[3] - 4)), [])
-
-
-def hollow_boxes(area):
-    """Where a face's missing-glyph box stands: a hollow rectangle of ink, as
-    tall as a line of text and a few pixels wide. No character of these lines
-    has that shape."""
-    ink = [[p[0] - max(p[1], p[2]) > 50 for p in row] for row in area]
-    height, width = len(ink), len(ink[0])
-    found = []
-    for top in range(height):
-        for bottom in range(top + 6, min(height, top + 16)):
-            for left in range(width):
-                for right in range(left + 2, min(width, left + 9)):
-                    if (all(ink[y][left] and ink[y][right] for y in range(top, bottom + 1))
-                            and all(ink[top][x] and ink[bottom][x] for x in range(left, right + 1))
-                            and not any(ink[y][x] for y in range(top + 1, bottom) for x in range(left + 1, right))):
-                        found.append((left, top))
-    return found
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -2,21 +2,16 @@
 input, its results read back through the clipboard."""
 
 import os
+import subprocess
+import tempfile
 import unittest
 
 from xsession import Program, SessionTestCase, wait_for
 
-EXE = os.environ.get("VANTOREL_EXE", "vantorel")
-CLOSE_HELPER = os.environ.get("X_CLOSE_WINDOW", "x_close_window")
-SCREENSHOTS = os.environ.get("SCREENSHOT_DIR", "screenshots")
-TITLE = "Vantorel for PIC"
+from main_window_layout import BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, MEMO, RESULTS, SCREENSHOTS, TITLE
+from screen import pixels
 
-# Client-area points inside each control, from the form description.
-CRYSTAL = (72, 64)
-BAUD_LIST = (180, 60)
-BRGH_LIST = (285, 60)
-CALCULATE = (172, 140)
-RESULTS = (440, 90)
+CLOSE_HELPER = os.environ.get("X_CLOSE_WINDOW", "x_close_window")
 
 START_LINES = ["Required  Baud = 600", "Generated Baud = 600.9615", "Error = 0.1603 %", "", "BRGH = 103"]
 FAILURE_LINES = [" Error Genreating the baud rate"]
@@ -210,6 +205,43 @@ class MainWindowTest(MainWindowDriver, SessionTestCase):
         self.x.command(CLOSE_HELPER, str(self.app.window))
         self.assertEqual(self.app.exit_code(), 0)
         self.assertEqual(self.app.process.stderr.read(), b"")
+
+
+class FallbackGlyphTest(SessionTestCase):
+    def test_the_arabic_decimal_separator_is_drawn(self):
+        # A locale of its own in a private folder: ps_AF writes decimals with U+066B,
+        # a character the memo's face lacks.
+        with tempfile.TemporaryDirectory() as locales:
+            subprocess.run(["localedef", "-i", "ps_AF", "-f", "UTF-8", os.path.join(locales, "ps_AF.UTF-8")],
+                           check=True, capture_output=True)
+            app = Program(self.x, [EXE], TITLE, {"LOCPATH": locales, "LC_ALL": "ps_AF.UTF-8"})
+            try:
+                self.x.click(app.window, *CALCULATE)
+                wait_for(lambda: "Generated Baud = 600\u066b9615\n" in self.x.read_text_area(app.window, RESULTS),
+                         "the lines with the Arabic separator")
+                self.x.click(app.window, *CALCULATE)
+                shot = self.x.screenshot(os.path.join(SCREENSHOTS, "arabic-separator.png"), app.window)
+            finally:
+                app.stop()
+        self.assertEqual(hollow_boxes(pixels(shot, MEMO[0] + 4, MEMO[1] + 2, MEMO[2] - 30, MEMO[3] - 4)), [])
+
+
+def hollow_boxes(area):
+    """Where a face's missing-glyph box stands: a hollow rectangle of ink, as
+    tall as a line of text and a few pixels wide. No character of these lines
+    has that shape."""
+    ink = [[p[0] - max(p[1], p[2]) > 50 for p in row] for row in area]
+    height, width = len(ink), len(ink[0])
+    found = []
+    for top in range(height):
+        for bottom in range(top + 6, min(height, top + 16)):
+            for left in range(width):
+                for right in range(left + 2, min(width, left + 9)):
+                    if (all(ink[y][left] and ink[y][right] for y in range(top, bottom + 1))
+                            and all(ink[top][x] and ink[bottom][x] for x in range(left, right + 1))
+                            and not any(ink[y][x] for y in range(top + 1, bottom) for x in range(left + 1, right))):
+                        found.append((left, top))
+    return found
 
 
 if __name__ == "__main__":

@@ -8,8 +8,8 @@ import unittest
 
 from xsession import Program, XSession, tools_missing, wait_for
 
-from test_desktop_habits import FIELD, MEMO, RED, pixels, runs
-from test_main_window import EXE, SCREENSHOTS, TITLE
+from main_window_layout import BAUD_LIST, BRGH_LIST, CALCULATE, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
+from screen import RED, pixels, runs
 
 
 class ScalingTest(unittest.TestCase):
@@ -36,21 +36,21 @@ class ScalingTest(unittest.TestCase):
             self.assertIn("minimum size: 1154 by 354", hints)
             self.assertIn("maximum size: 1154 by 354", hints)
             point = lambda x, y: (scale(x), scale(y))
-            session.click(app.window, *point(30, 64))
+            session.click(app.window, *point(*FIELD_START))
             session.key("ctrl+a", "Delete")
             session.type("999999999")
-            session.click(app.window, *point(172, 140))  # Calculate
-            session.click(app.window, *point(180, 60))  # the baud list
+            session.click(app.window, *point(*CALCULATE))  # Calculate
+            session.click(app.window, *point(*BAUD_LIST))  # the baud list
             session.key("End")
-            session.click(app.window, *point(285, 60))  # BRGH
+            session.click(app.window, *point(*BRGH_LIST))  # BRGH
             session.key("End")
-            session.click(app.window, *point(30, 64))
+            session.click(app.window, *point(*FIELD_START))
             session.key("ctrl+a", "Delete")
             session.type("20000000")
-            session.click(app.window, *point(172, 140))
+            session.click(app.window, *point(*CALCULATE))
             expected = "Required  Baud = 115200\nGenerated Baud = 113636.3636\nError = -1.3573 %\n\nBRGH = 10\n"
-            wait_for(lambda: session.read_text_area(app.window, point(440, 90)) == expected, "the lines at 192 dpi")
-            session.click(app.window, *point(172, 140))
+            wait_for(lambda: session.read_text_area(app.window, point(*RESULTS)) == expected, "the lines at 192 dpi")
+            session.click(app.window, *point(*CALCULATE))
             shot = session.screenshot(os.path.join(SCREENSHOTS, "scaled-192dpi.png"), app.window)
             left, top, width, height = (scale(figure) for figure in FIELD)
             inner = pixels(shot, left + 2, top + 2, width - 4, height - 4)
@@ -65,9 +65,9 @@ class ScalingTest(unittest.TestCase):
         for session, app, scale in self.run_at(144):
             geometry = session.geometry(app.window)
             self.assertEqual((geometry["width"], geometry["height"]), (866, 266))
-            session.click(app.window, scale(30), scale(64))
+            session.click(app.window, scale(FIELD_START[0]), scale(FIELD_START[1]))
             session.key("ctrl+a", "Delete")
-            session.click(app.window, scale(172), scale(140))
+            session.click(app.window, scale(CALCULATE[0]), scale(CALCULATE[1]))
             box = session.wait_window("^Vantorel$", "the error box")
             self.assertGreater(session.geometry(box)["height"], 103 * 3 // 2 - 4)
             session.screenshot(os.path.join(SCREENSHOTS, "scaled-144dpi-error-box.png"))

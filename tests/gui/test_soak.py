@@ -14,15 +14,12 @@ import unittest
 
 from xsession import Program, XSession, tools_missing, wait_for
 
-EXE = os.environ.get("VANTOREL_EXE", "vantorel")
-SECONDS = float(os.environ.get("SOAK_SECONDS", "60" if os.environ.get("CI") == "true" else "20"))
-TITLE = "Vantorel for PIC"
+from main_window_layout import BAUD, BAUD_LABEL, BRGH, BUTTON, EXE, FIELD, INPUT_BEVEL, MEMO, TITLE
 
-CONTROLS = {  # client rectangles from the form description
-    "crystal": (24, 48, 97, 32), "baud": (152, 48, 89, 33), "brgh": (264, 48, 57, 33),
-    "calculate": (24, 128, 297, 25), "results": (360, 24, 193, 129), "label": (152, 24, 87, 20),
-    "bevel": (8, 8, 329, 89),
-}
+SECONDS = float(os.environ.get("SOAK_SECONDS", "60" if os.environ.get("CI") == "true" else "20"))
+
+CONTROLS = {"crystal": FIELD, "baud": BAUD, "brgh": BRGH, "calculate": BUTTON, "results": MEMO,
+            "label": BAUD_LABEL, "bevel": INPUT_BEVEL}
 KEYS = (["Tab", "shift+Tab", "Up", "Down", "Left", "Right", "Home", "End", "Prior", "Next", "Escape", "Return",
          "space", "BackSpace", "Delete", "ctrl+a", "ctrl+c", "ctrl+v", "shift+Insert", "minus", "period",
          "plus"] + list(string.digits) + list("aqz"))

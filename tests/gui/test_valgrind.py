@@ -12,7 +12,8 @@ os.environ.setdefault("GUI_TIMEOUT", "60")  # everything is slower under valgrin
 
 from xsession import Program, XSession, tools_missing, wait_for  # noqa: E402
 
-EXE = os.environ.get("VANTOREL_EXE", "vantorel")
+from main_window_layout import BAUD_LIST, CALCULATE, CRYSTAL, EXE, RESULTS, TITLE  # noqa: E402
+
 CLOSE_HELPER = os.environ.get("X_CLOSE_WINDOW", "x_close_window")
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "valgrind.supp")
 
@@ -25,27 +26,27 @@ class ValgrindTest(unittest.TestCase):
         try:
             app = Program(x, ["valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
                               "--errors-for-leak-kinds=definite", "--error-exitcode=99", "--num-callers=40",
-                              f"--suppressions={SUPPRESSIONS}", f"--log-file={log}", EXE], "Vantorel for PIC")
+                              f"--suppressions={SUPPRESSIONS}", f"--log-file={log}", EXE], TITLE)
             try:
                 def results():
-                    return x.read_text_area(app.window, (440, 90))
+                    return x.read_text_area(app.window, RESULTS)
 
-                x.click(app.window, 172, 140)
+                x.click(app.window, *CALCULATE)
                 wait_for(lambda: results().startswith("Required  Baud = 600\n"), "the first Calculate")
-                x.click(app.window, 180, 60)
+                x.click(app.window, *BAUD_LIST)
                 x.key("Home", "Down", "Down", "Down", "Down")
-                x.click(app.window, 172, 140)
+                x.click(app.window, *CALCULATE)
                 wait_for(lambda: results().startswith("Required  Baud = 9600\n"), "the second Calculate")
-                x.click(app.window, 72, 64)
+                x.click(app.window, *CRYSTAL)
                 x.key("Home", "Right", "Delete")
-                x.click(app.window, 172, 140)
+                x.click(app.window, *CALCULATE)
                 box = x.wait_window("^Vantorel$", "the error box")
                 x.focus(box)
                 x.key("Return")
                 x.wait_no_window("^Vantorel$")
-                x.click(app.window, 72, 64)
+                x.click(app.window, *CRYSTAL)
                 x.key("Home", "Right", "5")
-                x.click(app.window, 172, 140)
+                x.click(app.window, *CALCULATE)
                 wait_for(lambda: results().startswith("Required  Baud = 9600\n"), "the third Calculate")
                 subprocess.run([CLOSE_HELPER, str(app.window)], env=x.env, check=True)
                 code = app.exit_code(timeout=120)

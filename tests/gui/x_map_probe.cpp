@@ -33,7 +33,9 @@ std::string WindowTypes(Display* display, Window window) {
     std::string types;
     for (long atom : Property(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM, 16)) {
         char* name = XGetAtomName(display, static_cast<Atom>(atom));
-        types += (types.empty() ? "" : ",") + std::string(name ? name : "?");
+        // Appended piece by piece: GCC 12 misreads "," + std::string at -O3 (-Wrestrict).
+        if (!types.empty()) types += ',';
+        types += name ? name : "?";
         if (name) XFree(name);
     }
     return types.empty() ? "none" : types;
@@ -59,7 +61,8 @@ std::string IconSizes(Display* display, Window window) {
     for (std::size_t i = 0; i + 1 < values.size();) {
         const long w = values[i], h = values[i + 1];
         if (w <= 0 || h <= 0) break;
-        sizes += (sizes.empty() ? "" : ",") + std::to_string(w) + "x" + std::to_string(h);
+        if (!sizes.empty()) sizes += ',';
+        sizes += std::to_string(w) + "x" + std::to_string(h);
         i += 2 + static_cast<std::size_t>(w * h);
     }
     return sizes.empty() ? "none" : sizes;

@@ -1,5 +1,5 @@
-// Masked-edit rules; see edit_mask.h.
-#include "edit_mask.h"
+// The rules of a masked edit field; see mask_rules.h.
+#include "forms/mask_rules.h"
 
 #include <stdexcept>
 
@@ -177,7 +177,7 @@ bool TEditMask::Paste(const std::string& pasted) {
     return Commit(before);
 }
 
-void TEditMask::Focused() { focusContent_ = content_; }
+void TEditMask::KeepForEscape() { focusContent_ = content_; }
 
 bool TEditMask::Restore() {
     const Snapshot before = Save();

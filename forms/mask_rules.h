@@ -57,7 +57,7 @@ public:
     bool Undo();
 
     /// Focus arrives: remember the content for Escape.
-    void Focused();
+    void KeepForEscape();
     /// Escape: the content held when the field last received the focus.
     bool Restore();
 

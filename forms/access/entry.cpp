@@ -1,0 +1,235 @@
+// The accessibility module's entry: it builds the tree of nodes for the main
+// form, hands ATK its root and event listeners, joins the bus through the AT-SPI
+// bridge, and turns what the controls and the error box tell it into the events
+// screen readers follow.
+#include <atk-bridge.h>
+
+#include <cstring>
+
+#include "forms/access/loop.h"
+#include "forms/access/module.h"
+#include "forms/access/node.h"
+#include "forms/labelling.h"
+
+namespace forms::access {
+
+namespace {
+
+void BuildForm(Node* application, TForm& form) {
+    Node* frame = AddNode(application, Kind::Frame, ATK_ROLE_FRAME, form.Caption, kComponent | kWindow);
+    frame->form = &form;
+    std::map<const TControl*, Node*> labels;
+    for (const auto& control : form.Controls()) {
+        TControl* c = control.get();
+        Node* node = nullptr;
+        const auto make = [&](Kind kind, AtkRole role, const std::string& name, unsigned interfaces) {
+            node = AddNode(frame, kind, role, name, kComponent | interfaces);
+            node->control = c;
+            State().nodes[c] = node;
+        };
+        if (auto* label = dynamic_cast<TLabel*>(c)) {
+            make(Kind::Label, ATK_ROLE_LABEL, label->Caption, 0);
+            labels[label] = node;
+        } else if (auto* button = dynamic_cast<TButton*>(c)) {
+            make(Kind::Button, ATK_ROLE_PUSH_BUTTON, button->Caption, kAction);
+        } else if (dynamic_cast<TMaskEdit*>(c) != nullptr) {
+            make(Kind::Field, ATK_ROLE_ENTRY, "", kText);
+        } else if (auto* list = dynamic_cast<TListBox*>(c)) {
+            make(Kind::List, ATK_ROLE_LIST, "", kSelection);
+            for (int i = 0; i < list->Items().Count(); ++i) {
+                Node* item = AddNode(node, Kind::Item, ATK_ROLE_LIST_ITEM, list->Items()[i], kComponent);
+                item->item = i;
+            }
+        } else if (dynamic_cast<TMemo*>(c) != nullptr) {
+            make(Kind::Memo, ATK_ROLE_TEXT, c->Hint, kText);
+        }
+    }
+    // Inputs are named by the label that stands for them, and related to it both ways.
+    for (const auto& [control, node] : State().nodes) {
+        if (node->parent != frame || node->kind == Kind::Label || node->kind == Kind::Button) continue;
+        const TLabel* label = LabelFor(form.Controls(), *control);
+        if (label == nullptr) continue;
+        Node* labelNode = labels[label];
+        atk_object_set_name(node->atk, label->Caption.c_str());
+        atk_object_add_relationship(node->atk, ATK_RELATION_LABELLED_BY, labelNode->atk);
+        atk_object_add_relationship(labelNode->atk, ATK_RELATION_LABEL_FOR, node->atk);
+        if (!control->Hint.empty()) atk_object_set_description(node->atk, control->Hint.c_str());
+    }
+}
+
+// ----- the toolkit's side of ATK: the root, and event listeners
+
+AtkObject* GetRoot() { return State().root ? State().root->atk : nullptr; }
+const gchar* GetToolkitName() { return "Vantorel forms"; }
+const gchar* GetToolkitVersion() { return "1.0"; }
+
+std::map<guint, guint>& ListenerSignals() {
+    static std::map<guint, guint> signals;  // hook id -> signal id
+    return signals;
+}
+
+// "Atk:AtkObject:state-change" and "window:create" name a signal of a type.
+guint AddGlobalEventListener(GSignalEmissionHook listener, const gchar* eventType) {
+    gchar** parts = g_strsplit(eventType, ":", 3);
+    guint hook = 0;
+    const guint count = g_strv_length(parts);
+    const char* typeName = count == 3 ? parts[1] : (count == 2 && std::strcmp(parts[0], "window") == 0 ? "AtkWindow" : nullptr);
+    const char* signalName = count == 3 ? parts[2] : (count == 2 ? parts[1] : nullptr);
+    if (typeName != nullptr && signalName != nullptr) {
+        const GType type = g_type_from_name(typeName);
+        if (type != 0) {
+            gpointer klass = G_TYPE_IS_INTERFACE(type) ? nullptr : g_type_class_ref(type);
+            const guint signal = g_signal_lookup(signalName, type);
+            if (signal != 0) {
+                hook = static_cast<guint>(g_signal_add_emission_hook(signal, 0, listener, g_strdup(eventType), g_free));
+                ListenerSignals()[hook] = signal;
+            }
+            if (klass != nullptr) g_type_class_unref(klass);
+        }
+    }
+    g_strfreev(parts);
+    return hook;
+}
+
+void RemoveGlobalEventListener(guint hook) {
+    const auto found = ListenerSignals().find(hook);
+    if (found == ListenerSignals().end()) return;
+    g_signal_remove_emission_hook(found->second, hook);
+    ListenerSignals().erase(found);
+}
+
+// ----- what the controls tell the bus
+
+void EmitTextChange(Node& node, int position, const std::string& removed, const std::string& inserted) {
+    if (!removed.empty()) {
+        g_signal_emit_by_name(node.atk, "text-remove", position, CharCount(removed), removed.c_str());
+    }
+    if (!inserted.empty()) {
+        g_signal_emit_by_name(node.atk, "text-insert", position, CharCount(inserted), inserted.c_str());
+    }
+}
+
+// The node of a control while the bridge runs; none otherwise.
+Node* NodeFor(const TControl& control) {
+    Bridge& bridge = State();
+    if (!bridge.active) return nullptr;
+    const auto found = bridge.nodes.find(&control);
+    return found == bridge.nodes.end() ? nullptr : found->second;
+}
+
+class Listener final : public TControlListener {
+public:
+    void FocusReceived(TControl& control) override {
+        Bridge& bridge = State();
+        Node* node = NodeFor(control);
+        if (node == bridge.focused) return;
+        if (bridge.focused != nullptr) atk_object_notify_state_change(bridge.focused->atk, ATK_STATE_FOCUSED, FALSE);
+        bridge.focused = node;
+        if (node == nullptr) return;
+        atk_object_notify_state_change(node->atk, ATK_STATE_FOCUSED, TRUE);
+        if (node->kind == Kind::List) {
+            const int index = static_cast<TListBox&>(control).ItemIndex();
+            if (index >= 0) {
+                g_signal_emit_by_name(node->atk, "active-descendant-changed",
+                                      node->children[static_cast<std::size_t>(index)]->atk);
+            }
+        }
+    }
+
+    void TextReplaced(TControl& control, std::size_t position, const std::string& deleted,
+                      const std::string& inserted) override {
+        Node* node = NodeFor(control);
+        const TTextControl* text = node != nullptr ? TextControlOf(*node) : nullptr;
+        if (text == nullptr) return;
+        // The text before the change point is the same before and after it.
+        EmitTextChange(*node, CharAt(text->Content(), position), deleted, inserted);
+    }
+
+    void CaretMoved(TControl& control) override {
+        if (Node* node = NodeFor(control)) g_signal_emit_by_name(node->atk, "text-caret-moved", CaretOf(*node));
+    }
+
+    void SelectionChanged(TControl& control) override {
+        Node* node = NodeFor(control);
+        auto* list = dynamic_cast<TListBox*>(&control);
+        if (node == nullptr || list == nullptr) return;  // the text controls' selection: not told yet
+        for (const auto& item : node->children) {
+            atk_object_notify_state_change(item->atk, ATK_STATE_SELECTED, item->item == list->ItemIndex());
+        }
+        g_signal_emit_by_name(node->atk, "selection-changed");
+        if (list->ItemIndex() >= 0 && list->Focused()) {
+            g_signal_emit_by_name(node->atk, "active-descendant-changed",
+                                  node->children[static_cast<std::size_t>(list->ItemIndex())]->atk);
+        }
+    }
+};
+
+Listener& TheListener() {
+    static Listener listener;
+    return listener;
+}
+
+bool Start(const std::string& title, TForm* mainForm) {
+    Bridge& bridge = State();
+    if (bridge.active) return true;
+    auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
+    util->get_root = GetRoot;
+    util->get_toolkit_name = GetToolkitName;
+    util->get_toolkit_version = GetToolkitVersion;
+    util->add_global_event_listener = AddGlobalEventListener;
+    util->remove_global_event_listener = RemoveGlobalEventListener;
+    Node* root = AddNode(nullptr, Kind::Application, ATK_ROLE_APPLICATION, title, 0);
+    if (mainForm != nullptr) BuildForm(root, *mainForm);
+    bridge.active = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
+    if (!bridge.active) {
+        bridge.nodes.clear();
+        bridge.root.reset();
+        return false;
+    }
+    TControl::SetListener(&TheListener());
+    return true;
+}
+
+void AlertShown(const std::string& caption, const std::string& text, std::function<void()> close) {
+    Bridge& bridge = State();
+    if (!bridge.active || bridge.root == nullptr) return;
+    Node* root = bridge.root.get();
+    Node* alert = AddNode(root, Kind::Alert, ATK_ROLE_ALERT, caption, kComponent | kWindow);
+    atk_object_set_description(alert->atk, text.c_str());
+    AddNode(alert, Kind::AlertText, ATK_ROLE_LABEL, text, kComponent);
+    Node* ok = AddNode(alert, Kind::AlertButton, ATK_ROLE_PUSH_BUTTON, "OK", kComponent | kAction);
+    bridge.alert = alert;
+    bridge.closeAlert = std::move(close);
+    const auto index = static_cast<guint>(root->children.size() - 1);
+    g_signal_emit_by_name(root->atk, "children-changed::add", index, alert->atk);
+    g_signal_emit_by_name(alert->atk, "create");
+    g_signal_emit_by_name(alert->atk, "activate");
+    atk_object_notify_state_change(alert->atk, ATK_STATE_SHOWING, TRUE);
+    atk_object_notify_state_change(ok->atk, ATK_STATE_FOCUSED, TRUE);
+}
+
+void AlertClosed() {
+    Bridge& bridge = State();
+    if (!bridge.active || bridge.alert == nullptr) return;
+    Node* root = bridge.root.get();
+    for (std::size_t i = 0; i < root->children.size(); ++i) {
+        if (root->children[i].get() != bridge.alert) continue;
+        g_signal_emit_by_name(bridge.alert->atk, "destroy");
+        g_signal_emit_by_name(root->atk, "children-changed::remove", static_cast<guint>(i), bridge.alert->atk);
+        root->children.erase(root->children.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
+    bridge.alert = nullptr;
+    bridge.closeAlert = nullptr;
+    if (bridge.focused != nullptr) atk_object_notify_state_change(bridge.focused->atk, ATK_STATE_FOCUSED, TRUE);
+}
+
+}  // namespace
+
+}  // namespace forms::access
+
+extern "C" const forms::access::TModule* vantorel_access_module() {
+    using namespace forms::access;
+    static const TModule module{Start, loop::WaitForEvents, AlertShown, AlertClosed};
+    return &module;
+}

@@ -1,0 +1,114 @@
+// The accessibility module's interfaces other than text: AtkComponent for every
+// control, AtkSelection for the lists, AtkAction for the buttons, AtkWindow for
+// the form and the error box.
+#include "forms/access/loop.h"
+#include "forms/access/node.h"
+#include "forms/toolkit.h"
+
+namespace forms::access {
+
+namespace {
+
+// ----- AtkComponent
+
+void ComponentExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height, AtkCoordType coords) {
+    *x = *y = *width = *height = 0;
+    if (const Node* node = NodeOf(component)) Place(*node, BoundsOf(*node), x, y, width, height, coords);
+}
+
+gboolean GrabFocus(AtkComponent* component) {
+    const Node* node = NodeOf(component);
+    if (node == nullptr || node->control == nullptr || !node->control->CanFocus()) return FALSE;
+    node->control->SetFocus();
+    return TRUE;
+}
+
+// ----- AtkSelection, for the lists
+
+TListBox* ListOf(gpointer object) {
+    const Node* node = NodeOf(object);
+    return node != nullptr && node->kind == Kind::List ? static_cast<TListBox*>(node->control) : nullptr;
+}
+
+gboolean AddListSelection(AtkSelection* selection, gint index) {
+    TListBox* list = ListOf(selection);
+    if (list == nullptr || index < 0 || index >= list->Items().Count()) return FALSE;
+    toolkit::Guarded([&] { list->SelectInView(index); });
+    return TRUE;
+}
+
+gboolean ClearListSelection(AtkSelection*) { return FALSE; }  // a single-selection list keeps one item
+
+AtkObject* RefListSelection(AtkSelection* selection, gint index) {
+    const TListBox* list = ListOf(selection);
+    const Node* node = NodeOf(selection);
+    if (list == nullptr || index != 0 || list->ItemIndex() < 0) return nullptr;
+    return ATK_OBJECT(g_object_ref(node->children[static_cast<std::size_t>(list->ItemIndex())]->atk));
+}
+
+gint GetListSelectionCount(AtkSelection* selection) {
+    const TListBox* list = ListOf(selection);
+    return list != nullptr && list->ItemIndex() >= 0 ? 1 : 0;
+}
+
+gboolean IsChildSelected(AtkSelection* selection, gint index) {
+    const TListBox* list = ListOf(selection);
+    return list != nullptr && list->ItemIndex() == index ? TRUE : FALSE;
+}
+
+gboolean RemoveListSelection(AtkSelection*, gint) { return FALSE; }
+gboolean SelectAll(AtkSelection*) { return FALSE; }
+
+// ----- AtkAction, for the buttons
+
+gboolean DoAction(AtkAction* action, gint index) {
+    Node* node = NodeOf(action);
+    if (node == nullptr || index != 0) return FALSE;
+    // The click runs from the loop, not inside the bus call: a handler may open
+    // a modal box, and the caller must get its answer first.
+    if (node->kind == Kind::AlertButton) {
+        loop::RunSoon([] {
+            if (State().closeAlert) State().closeAlert();
+        });
+    } else if (auto* button = dynamic_cast<TButton*>(node->control)) {
+        loop::RunSoon([button] { button->Click(); });
+    }
+    return TRUE;
+}
+
+gint GetNActions(AtkAction*) { return 1; }
+const gchar* GetActionName(AtkAction*, gint index) { return index == 0 ? "click" : nullptr; }
+const gchar* GetActionDescription(AtkAction*, gint index) { return index == 0 ? "Presses the button" : nullptr; }
+const gchar* GetKeybinding(AtkAction*, gint index) { return index == 0 ? "space" : nullptr; }
+
+}  // namespace
+
+void InitComponent(gpointer iface, gpointer) {
+    auto* component = static_cast<AtkComponentIface*>(iface);
+    component->get_extents = ComponentExtents;
+    component->grab_focus = GrabFocus;
+}
+
+void InitSelection(gpointer iface, gpointer) {
+    auto* selection = static_cast<AtkSelectionIface*>(iface);
+    selection->add_selection = AddListSelection;
+    selection->clear_selection = ClearListSelection;
+    selection->ref_selection = RefListSelection;
+    selection->get_selection_count = GetListSelectionCount;
+    selection->is_child_selected = IsChildSelected;
+    selection->remove_selection = RemoveListSelection;
+    selection->select_all_selection = SelectAll;
+}
+
+void InitAction(gpointer iface, gpointer) {
+    auto* action = static_cast<AtkActionIface*>(iface);
+    action->do_action = DoAction;
+    action->get_n_actions = GetNActions;
+    action->get_name = GetActionName;
+    action->get_description = GetActionDescription;
+    action->get_keybinding = GetKeybinding;
+}
+
+void InitWindow(gpointer, gpointer) {}
+
+}  // namespace forms::access

@@ -1,0 +1,25 @@
+// What the accessibility module offers the class library once it is loaded. The
+// module links ATK, GLib and the AT-SPI bridge; the program itself links none of
+// them, so that without a bus they cost neither time nor memory. The controls'
+// changes reach the module through the control listener it sets at start.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "forms/form.h"
+
+namespace forms::access {
+
+struct TModule {
+    /// Joins the bus with the program's title and main form; false when it cannot.
+    bool (*start)(const std::string& title, TForm* mainForm);
+    void (*waitForEvents)();
+    void (*alertShown)(const std::string& caption, const std::string& text, std::function<void()> close);
+    void (*alertClosed)();
+};
+
+}  // namespace forms::access
+
+/// The module's one entry point, looked up by name.
+extern "C" const forms::access::TModule* vantorel_access_module();

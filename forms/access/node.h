@@ -1,0 +1,98 @@
+// Internal to the accessibility module: the objects it puts on the bus, one node
+// for each form, control, list item and part of the error box, and what its files
+// share. The objects read the controls' own state whenever they are asked, so
+// they never hold a copy that could go stale.
+#pragma once
+
+#include <atk/atk.h>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/controls.h"
+#include "forms/form.h"
+
+namespace forms::access {
+struct Node;
+}
+
+extern "C" {
+struct VtAccessible {
+    AtkObject parent;
+    forms::access::Node* node;
+};
+struct VtAccessibleClass {
+    AtkObjectClass parent;
+};
+}
+
+namespace forms::access {
+
+enum class Kind { Application, Frame, Label, Field, List, Item, Button, Memo, Alert, AlertText, AlertButton };
+
+/// One object on the bus, and the control or part of the error box it stands for.
+struct Node {
+    Kind kind = Kind::Label;
+    AtkObject* atk = nullptr;
+    Node* parent = nullptr;
+    std::vector<std::unique_ptr<Node>> children;
+    TControl* control = nullptr;
+    TForm* form = nullptr;
+    int item = -1;  // a list item's index
+    ~Node() {
+        if (atk != nullptr) {
+            reinterpret_cast<VtAccessible*>(atk)->node = nullptr;
+            g_object_unref(atk);
+        }
+    }
+};
+
+/// The module's state while it runs.
+struct Bridge {
+    bool active = false;
+    std::unique_ptr<Node> root;
+    std::map<const TControl*, Node*> nodes;
+    Node* focused = nullptr;
+    Node* alert = nullptr;
+    std::function<void()> closeAlert;
+};
+
+Bridge& State();
+/// The node behind an ATK object; null once the node is gone.
+Node* NodeOf(gpointer object);
+
+// ----- the object types (objects.cpp)
+
+/// The ATK interfaces an object implements besides AtkObject.
+enum Interfaces : unsigned { kComponent = 1, kText = 2, kSelection = 4, kAction = 8, kWindow = 16 };
+/// A new node with its ATK object, under parent (the root without one).
+Node* AddNode(Node* parent, Kind kind, AtkRole role, const std::string& name, unsigned interfaces);
+/// Converts bounds in the form's client area to the coordinates ATK asks for.
+void Place(const Node& node, const TRect& bounds, gint* x, gint* y, gint* width, gint* height,
+           AtkCoordType coords);
+/// Where the node is: its control, list item or form.
+TRect BoundsOf(const Node& node);
+
+// ----- the interfaces, set up by the type registry
+
+void InitComponent(gpointer iface, gpointer);
+void InitText(gpointer iface, gpointer);  // text.cpp
+void InitEditableText(gpointer iface, gpointer);  // text.cpp
+void InitSelection(gpointer iface, gpointer);
+void InitAction(gpointer iface, gpointer);
+void InitWindow(gpointer iface, gpointer);
+
+// ----- text (text.cpp): the controls count bytes, ATK characters
+
+/// The node's text control; null for other nodes.
+TTextControl* TextControlOf(const Node& node);
+int CharCount(const std::string& text);
+/// The character offset of a byte position, clamped to the text.
+int CharAt(const std::string& text, std::size_t byte);
+int CaretOf(const Node& node);
+
+}  // namespace forms::access

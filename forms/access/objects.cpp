@@ -1,0 +1,153 @@
+// The accessibility module's object types: one GObject type for each set of
+// interfaces, the AtkObject methods every node shares (children, place in the
+// parent, states), and where a node is on screen.
+#include "forms/access/node.h"
+
+#include <initializer_list>
+
+namespace forms::access {
+
+Bridge& State() {
+    static Bridge bridge;
+    return bridge;
+}
+
+Node* NodeOf(gpointer object) { return reinterpret_cast<VtAccessible*>(object)->node; }
+
+namespace {
+
+gint GetNChildren(AtkObject* object) {
+    const Node* node = NodeOf(object);
+    return node != nullptr ? static_cast<gint>(node->children.size()) : 0;
+}
+
+AtkObject* RefChild(AtkObject* object, gint index) {
+    const Node* node = NodeOf(object);
+    if (node == nullptr || index < 0 || static_cast<std::size_t>(index) >= node->children.size()) return nullptr;
+    return ATK_OBJECT(g_object_ref(node->children[static_cast<std::size_t>(index)]->atk));
+}
+
+gint GetIndexInParent(AtkObject* object) {
+    const Node* node = NodeOf(object);
+    if (node == nullptr || node->parent == nullptr) return -1;
+    const auto& siblings = node->parent->children;
+    for (std::size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].get() == node) return static_cast<gint>(i);
+    }
+    return -1;
+}
+
+AtkStateSet* RefStateSet(AtkObject* object) {
+    AtkStateSet* states = atk_state_set_new();
+    const Node* node = NodeOf(object);
+    if (node == nullptr) {
+        atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+        return states;
+    }
+    const bool showing = node->kind == Kind::Application || node->kind == Kind::Alert ||
+                         node->kind == Kind::AlertText || node->kind == Kind::AlertButton ||
+                         (node->form != nullptr && node->form->Showing());
+    const auto add = [states](std::initializer_list<AtkStateType> added) {
+        for (AtkStateType state : added) atk_state_set_add_state(states, state);
+    };
+    add({ATK_STATE_ENABLED, ATK_STATE_SENSITIVE});
+    if (showing) add({ATK_STATE_VISIBLE, ATK_STATE_SHOWING});
+    switch (node->kind) {
+        case Kind::Frame:
+            if (State().alert == nullptr && node->form != nullptr && node->form->Focused()) add({ATK_STATE_ACTIVE});
+            break;
+        case Kind::Field: add({ATK_STATE_EDITABLE, ATK_STATE_SINGLE_LINE}); break;
+        case Kind::Memo: add({ATK_STATE_EDITABLE, ATK_STATE_MULTI_LINE}); break;
+        case Kind::Item: {
+            add({ATK_STATE_SELECTABLE});
+            const auto* list = static_cast<TListBox*>(node->control);
+            if (list->ItemIndex() == node->item) {
+                add({ATK_STATE_SELECTED});
+                if (list->Focused()) add({ATK_STATE_FOCUSED});
+            }
+            break;
+        }
+        case Kind::Alert: add({ATK_STATE_MODAL, ATK_STATE_ACTIVE}); break;
+        case Kind::AlertButton: add({ATK_STATE_FOCUSABLE, ATK_STATE_FOCUSED}); break;
+        default: break;
+    }
+    if (node->control != nullptr && node->control->CanFocus()) {
+        add({ATK_STATE_FOCUSABLE});
+        if (node->control->Focused() && State().alert == nullptr) add({ATK_STATE_FOCUSED});
+    }
+    return states;
+}
+
+void ClassInit(gpointer klass, gpointer) {
+    auto* object = static_cast<AtkObjectClass*>(klass);
+    object->get_n_children = GetNChildren;
+    object->ref_child = RefChild;
+    object->get_index_in_parent = GetIndexInParent;
+    object->ref_state_set = RefStateSet;
+}
+
+GType TypeFor(unsigned interfaces) {
+    static std::map<unsigned, GType> types;
+    const auto found = types.find(interfaces);
+    if (found != types.end()) return found->second;
+    const std::string name = "VantorelAccessible" + std::to_string(interfaces);
+    const GType type = g_type_register_static_simple(ATK_TYPE_OBJECT, g_intern_string(name.c_str()),
+                                                     sizeof(VtAccessibleClass), ClassInit, sizeof(VtAccessible),
+                                                     nullptr, GTypeFlags(0));
+    const auto add = [type](GType iface, GInterfaceInitFunc init) {
+        const GInterfaceInfo info{init, nullptr, nullptr};
+        g_type_add_interface_static(type, iface, &info);
+    };
+    if (interfaces & kComponent) add(ATK_TYPE_COMPONENT, InitComponent);
+    if (interfaces & kText) {
+        add(ATK_TYPE_TEXT, InitText);
+        add(ATK_TYPE_EDITABLE_TEXT, InitEditableText);
+    }
+    if (interfaces & kSelection) add(ATK_TYPE_SELECTION, InitSelection);
+    if (interfaces & kAction) add(ATK_TYPE_ACTION, InitAction);
+    if (interfaces & kWindow) add(ATK_TYPE_WINDOW, InitWindow);
+    types[interfaces] = type;
+    return type;
+}
+
+}  // namespace
+
+Node* AddNode(Node* parent, Kind kind, AtkRole role, const std::string& name, unsigned interfaces) {
+    auto node = std::make_unique<Node>();
+    node->kind = kind;
+    node->parent = parent;
+    if (parent != nullptr) {
+        node->form = parent->form;
+        node->control = parent->control;
+    }
+    AtkObject* atk = ATK_OBJECT(g_object_new(TypeFor(interfaces), nullptr));
+    reinterpret_cast<VtAccessible*>(atk)->node = node.get();
+    atk_object_initialize(atk, nullptr);
+    atk_object_set_role(atk, role);
+    atk_object_set_name(atk, name.c_str());
+    if (parent != nullptr) atk_object_set_parent(atk, parent->atk);
+    node->atk = atk;
+    Node* raw = node.get();
+    if (parent != nullptr) parent->children.push_back(std::move(node));
+    else State().root = std::move(node);
+    return raw;
+}
+
+TRect BoundsOf(const Node& node) {
+    if (node.kind == Kind::Item) return static_cast<const TListBox*>(node.control)->ItemBounds(node.item);
+    if (node.control != nullptr) return node.control->Bounds();
+    const TRect client = node.form != nullptr ? node.form->ClientBounds() : TRect{0, 0, 0, 0};
+    return {0, 0, client.Width, client.Height};
+}
+
+void Place(const Node& node, const TRect& bounds, gint* x, gint* y, gint* width, gint* height,
+           AtkCoordType coords) {
+    TRect client{0, 0, 0, 0};
+    if (node.form != nullptr && coords == ATK_XY_SCREEN) client = node.form->ClientBounds();
+    *x = client.Left + bounds.Left;
+    *y = client.Top + bounds.Top;
+    *width = bounds.Width;
+    *height = bounds.Height;
+}
+
+}  // namespace forms::access

@@ -1,0 +1,223 @@
+// The accessibility module's text interfaces, AtkText and AtkEditableText, for
+// the masked edit field and the memo: read and changed only through the text
+// controls' own API, so that every change goes where the keyboard's go.
+#include <algorithm>
+#include <cstring>
+
+#include "forms/access/node.h"
+#include "forms/toolkit.h"
+
+namespace forms::access {
+
+TTextControl* TextControlOf(const Node& node) {
+    return node.kind == Kind::Field || node.kind == Kind::Memo ? static_cast<TTextControl*>(node.control) : nullptr;
+}
+
+int CharCount(const std::string& text) { return static_cast<int>(g_utf8_strlen(text.c_str(), -1)); }
+
+int CharAt(const std::string& text, std::size_t byte) {
+    return static_cast<int>(g_utf8_strlen(text.c_str(), static_cast<gssize>(std::min(byte, text.size()))));
+}
+
+int CaretOf(const Node& node) {
+    const TTextControl* control = TextControlOf(node);
+    return control != nullptr ? CharAt(control->Content(), control->Caret()) : 0;
+}
+
+namespace {
+
+std::string TextOf(const Node& node) {
+    const TTextControl* control = TextControlOf(node);
+    return control != nullptr ? control->Content() : "";
+}
+
+// Byte position of a character offset; an offset outside the text is its end.
+std::size_t ByteAt(const std::string& text, int offset) {
+    const int count = CharCount(text);
+    if (offset < 0 || offset > count) offset = count;
+    return static_cast<std::size_t>(g_utf8_offset_to_pointer(text.c_str(), offset) - text.c_str());
+}
+
+// The same, for an offset that moves the caret: below the text is its start.
+std::size_t CaretByteAt(const std::string& text, int offset) { return ByteAt(text, std::max(0, offset)); }
+
+bool SelectionOf(const Node& node, int& start, int& end) {
+    const TTextControl* control = TextControlOf(node);
+    std::size_t from = 0, to = 0;
+    if (control == nullptr || !control->Selection(from, to)) return false;
+    const std::string text = control->Content();
+    start = CharAt(text, from);
+    end = CharAt(text, to);
+    return true;
+}
+
+gchar* GetText(AtkText* text, gint start, gint end) {
+    const Node* node = NodeOf(text);
+    if (node == nullptr) return g_strdup("");
+    const std::string whole = TextOf(*node);
+    const std::size_t from = ByteAt(whole, start);
+    const std::size_t to = end < 0 ? whole.size() : std::max(from, ByteAt(whole, end));
+    return g_strndup(whole.c_str() + from, to - from);
+}
+
+gint GetCharacterCount(AtkText* text) {
+    const Node* node = NodeOf(text);
+    return node != nullptr ? CharCount(TextOf(*node)) : 0;
+}
+
+gunichar GetCharacterAtOffset(AtkText* text, gint offset) {
+    const Node* node = NodeOf(text);
+    if (node == nullptr) return 0;
+    const std::string whole = TextOf(*node);
+    if (offset < 0 || offset >= CharCount(whole)) return 0;
+    return g_utf8_get_char(g_utf8_offset_to_pointer(whole.c_str(), offset));
+}
+
+gint GetCaretOffset(AtkText* text) {
+    const Node* node = NodeOf(text);
+    return node != nullptr ? CaretOf(*node) : 0;
+}
+
+gboolean SetCaretOffset(AtkText* text, gint offset) {
+    Node* node = NodeOf(text);
+    TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
+    if (control == nullptr) return FALSE;
+    toolkit::Guarded([&] { control->SetCaret(CaretByteAt(control->Content(), offset)); });
+    return TRUE;
+}
+
+// The piece of text around an offset, by granularity; sentences and paragraphs
+// are lines here.
+gchar* GetStringAtOffset(AtkText* text, gint offset, AtkTextGranularity granularity, gint* start, gint* end) {
+    *start = *end = 0;
+    const Node* node = NodeOf(text);
+    if (node == nullptr) return g_strdup("");
+    const std::string whole = TextOf(*node);
+    const int count = CharCount(whole);
+    offset = std::clamp(offset, 0, count);
+    std::vector<gunichar> characters;
+    for (const char* p = whole.c_str(); *p != '\0'; p = g_utf8_next_char(p)) characters.push_back(g_utf8_get_char(p));
+    int from = offset, to = std::min(offset + 1, count);
+    if (granularity == ATK_TEXT_GRANULARITY_WORD) {
+        const auto word = [&](int i) { return i >= 0 && i < count && !g_unichar_isspace(characters[i]); };
+        from = offset;
+        while (from > 0 && word(from - 1)) --from;
+        to = offset;
+        while (word(to)) ++to;
+        while (to < count && !word(to)) ++to;  // a word takes the space after it
+    } else if (granularity != ATK_TEXT_GRANULARITY_CHAR) {
+        from = offset;
+        while (from > 0 && characters[from - 1] != '\n') --from;
+        to = offset;
+        while (to < count && characters[to] != '\n') ++to;
+        if (to < count) ++to;
+    }
+    *start = from;
+    *end = to;
+    return GetText(text, from, to);
+}
+
+gint GetNSelections(AtkText* text) {
+    const Node* node = NodeOf(text);
+    int start = 0, end = 0;
+    return node != nullptr && SelectionOf(*node, start, end) ? 1 : 0;
+}
+
+gchar* GetSelection(AtkText* text, gint number, gint* start, gint* end) {
+    *start = *end = 0;
+    const Node* node = NodeOf(text);
+    if (node == nullptr || number != 0 || !SelectionOf(*node, *start, *end)) return nullptr;
+    return GetText(text, *start, *end);
+}
+
+gboolean SetSelection(AtkText* text, gint number, gint start, gint end) {
+    Node* node = NodeOf(text);
+    TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
+    if (control == nullptr || number != 0) return FALSE;
+    toolkit::Guarded([&] {
+        const std::string whole = control->Content();
+        control->Select(CaretByteAt(whole, start), CaretByteAt(whole, end));
+    });
+    return TRUE;
+}
+
+gboolean AddSelection(AtkText* text, gint start, gint end) { return SetSelection(text, 0, start, end); }
+
+gboolean RemoveSelection(AtkText* text, gint number) {
+    Node* node = NodeOf(text);
+    if (node == nullptr || number != 0) return FALSE;
+    return SetCaretOffset(text, CaretOf(*node));
+}
+
+void CharacterExtents(AtkText* text, gint offset, gint* x, gint* y, gint* width, gint* height,
+                      AtkCoordType coords) {
+    *x = *y = *width = *height = 0;
+    const Node* node = NodeOf(text);
+    const TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
+    if (control == nullptr) return;
+    Place(*node, control->CharacterBounds(CaretByteAt(control->Content(), offset)), x, y, width, height, coords);
+}
+
+// ----- AtkEditableText: the control judges every edit as it judges the user's
+
+void SetTextContents(AtkEditableText* text, const gchar* contents) {
+    Node* node = NodeOf(text);
+    TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
+    if (control == nullptr || contents == nullptr) return;
+    toolkit::Guarded([&] {
+        if (!control->ReplaceText(0, control->Content().size(), contents)) toolkit::Beep();
+    });
+}
+
+void InsertText(AtkEditableText* text, const gchar* string, gint length, gint* position) {
+    Node* node = NodeOf(text);
+    TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
+    if (control == nullptr || string == nullptr || position == nullptr) return;
+    const std::string inserted(string, length < 0 ? std::strlen(string) : static_cast<std::size_t>(length));
+    toolkit::Guarded([&] {
+        const std::size_t at = CaretByteAt(control->Content(), *position);
+        if (!control->ReplaceText(at, at, inserted)) {
+            toolkit::Beep();
+            return;
+        }
+        // After the text as it went in: a field drops the white space around it.
+        *position = node->kind == Kind::Field ? CaretOf(*node) : *position + CharCount(inserted);
+    });
+}
+
+void DeleteText(AtkEditableText* text, gint start, gint end) {
+    Node* node = NodeOf(text);
+    TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
+    if (control == nullptr) return;
+    toolkit::Guarded([&] {
+        const std::string whole = control->Content();
+        control->ReplaceText(CaretByteAt(whole, start), ByteAt(whole, end), "");
+    });
+}
+
+}  // namespace
+
+void InitText(gpointer iface, gpointer) {
+    auto* text = static_cast<AtkTextIface*>(iface);
+    text->get_text = GetText;
+    text->get_character_count = GetCharacterCount;
+    text->get_character_at_offset = GetCharacterAtOffset;
+    text->get_caret_offset = GetCaretOffset;
+    text->set_caret_offset = SetCaretOffset;
+    text->get_string_at_offset = GetStringAtOffset;
+    text->get_n_selections = GetNSelections;
+    text->get_selection = GetSelection;
+    text->add_selection = AddSelection;
+    text->remove_selection = RemoveSelection;
+    text->set_selection = SetSelection;
+    text->get_character_extents = CharacterExtents;
+}
+
+void InitEditableText(gpointer iface, gpointer) {
+    auto* editable = static_cast<AtkEditableTextIface*>(iface);
+    editable->set_text_contents = SetTextContents;
+    editable->insert_text = InsertText;
+    editable->delete_text = DeleteText;
+}
+
+}  // namespace forms::access

@@ -1,0 +1,146 @@
+// The error box: a modal message box with a stop icon and one OK button; see
+// error_box.h.
+#include "forms/error_box.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+
+#include "forms/accessibility.h"
+#include "forms/message_text.h"
+#include "forms/native_window.h"
+#include "forms/scaling.h"
+#include "forms/toolkit.h"
+
+namespace forms {
+
+namespace {
+
+// The box's text face, at the screen's resolution.
+TFont BoxFont() {
+    return {"MS Sans Serif", Scaled(-13), TColor::clWindowText, false, false};
+}
+
+class OkButton : public Fl_Button {
+public:
+    OkButton(int x, int y, int w, int h) : Fl_Button(x, y, w, h) {
+        clear_flag(SHORTCUT_LABEL);
+        color(static_cast<Fl_Color>(toolkit::Color(TColor::clBtnFace)));
+    }
+    void draw() override {
+        draw_box(value() ? FL_DOWN_BOX : FL_UP_BOX, color());
+        toolkit::UseFont(BoxFont());
+        fl_color(static_cast<Fl_Color>(toolkit::Color(TColor::clBtnText)));
+        fl_draw("OK", x(), y(), w(), h(), FL_ALIGN_CENTER, nullptr, 0);
+        if (Fl::focus() == this) draw_focus(FL_UP_BOX, x() + 1, y() + 1, w() - 2, h() - 2);
+    }
+};
+
+// A modal message box with a stop icon. The text is drawn verbatim.
+class ErrorBox : public Fl_Double_Window {
+public:
+    // Designed at 96 pixels per inch; scaled with the screen like the forms.
+    const int kMargin = Scaled(12), kIcon = Scaled(32), kGap = Scaled(14),
+              kButtonW = Scaled(75), kButtonH = Scaled(23), kWrap = Scaled(420);
+
+    ErrorBox(const std::string& caption, const std::string& text)
+        : Fl_Double_Window(0, 0, 100, 100), caption_(caption), text_(text) {
+        toolkit::UseFont(BoxFont());
+        textW_ = 0;
+        textH_ = 0;
+        fl_measure(text_.c_str(), textW_, textH_, 0);
+        if (textW_ > kWrap) {
+            textW_ = kWrap;
+            fl_measure(text_.c_str(), textW_, textH_, 0);
+        }
+        const int bodyH = std::max(kIcon, textH_);
+        const int width = std::max(kMargin + kIcon + kGap + textW_ + kMargin * 2, kButtonW + 4 * kMargin);
+        const int height = kMargin * 2 + bodyH + kMargin + kButtonH + kMargin;
+        size(width, height);
+        copy_label(caption_.c_str());
+        color(static_cast<Fl_Color>(toolkit::Color(TColor::clBtnFace)));
+        ok_ = new OkButton((width - kButtonW) / 2, height - kMargin - kButtonH, kButtonW, kButtonH);
+        ok_->callback([](Fl_Widget* w, void*) { w->window()->hide(); });
+        end();
+        set_modal();
+        size_range(width, height, width, height);
+        callback([](Fl_Widget* w, void*) { w->hide(); });
+    }
+
+    void draw() override {
+        Fl_Double_Window::draw();
+        DrawStopIcon(kMargin + Scaled(4), kMargin * 2);
+        toolkit::UseFont(BoxFont());
+        fl_color(static_cast<Fl_Color>(toolkit::Color(TColor::clWindowText)));
+        const int textX = kMargin + kIcon + kGap + Scaled(4);
+        const int bodyH = std::max(kIcon, textH_);
+        fl_draw(text_.c_str(), textX, kMargin * 2, textW_ + kMargin, bodyH,
+                FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP, nullptr, 0);
+    }
+
+    int handle(int event) override {
+        return toolkit::GuardedHandle([&] {
+            if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
+                const int key = Fl::event_key();
+                if (key == FL_Enter || key == FL_KP_Enter || key == ' ' || key == FL_Escape) {
+                    hide();
+                    return 1;
+                }
+                if ((Fl::event_state() & FL_CTRL) && (key == 'c' || key == 'C' || key == FL_Insert)) {
+                    const std::string copied = MessageBoxClipboardText(caption_, text_, "OK");
+                    Fl::copy(copied.c_str(), static_cast<int>(copied.size()), 1);
+                    return 1;
+                }
+            }
+            return Fl_Double_Window::handle(event);
+        });
+    }
+
+    // Centred over the owner where it is now, and modal until closed.
+    void ShowOver(const TForm* owner) {
+        int x = (Fl::w() - w()) / 2, y = (Fl::h() - h()) / 2;
+        if (owner != nullptr && owner->Showing()) {
+            const TRect bounds = owner->ClientBounds();
+            x = bounds.Left + (bounds.Width - w()) / 2;
+            y = bounds.Top + (bounds.Height - h()) / 2;
+        }
+        position(std::max(0, x), std::max(0, y));
+        native::ShowWindow(*this, true);
+        ok_->take_focus();
+        access::AlertShown(caption_, text_, [this] { hide(); });
+        while (shown()) access::WaitForEvents();
+        access::AlertClosed();
+    }
+
+private:
+    void DrawStopIcon(int x, int y) const {
+        fl_color(fl_rgb_color(204, 0, 0));
+        fl_pie(x, y, kIcon, kIcon, 0, 360);
+        fl_color(fl_rgb_color(128, 0, 0));
+        fl_arc(x, y, kIcon, kIcon, 0, 360);
+        fl_color(FL_WHITE);
+        fl_line_style(FL_SOLID | FL_CAP_ROUND, Scaled(4));
+        const int inset = Scaled(10);
+        fl_line(x + inset, y + inset, x + kIcon - inset, y + kIcon - inset);
+        fl_line(x + kIcon - inset, y + inset, x + inset, y + kIcon - inset);
+        fl_line_style(0);
+    }
+
+    std::string caption_;
+    std::string text_;
+    int textW_ = 0;
+    int textH_ = 0;
+    OkButton* ok_ = nullptr;
+};
+
+}  // namespace
+
+void ShowErrorBox(const std::string& caption, const std::string& text, const TForm* owner) {
+    ErrorBox box(caption, text);
+    box.ShowOver(owner);
+}
+
+}  // namespace forms

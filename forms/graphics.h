@@ -1,0 +1,33 @@
+// The colours and fonts that forms and controls are drawn with, as descriptions
+// name them.
+#pragma once
+
+#include <string>
+
+namespace forms {
+
+/// System colours follow the desktop scheme; the rest are fixed.
+enum class TColor {
+    clBtnFace, clBtnShadow, clBtnHighlight, clBtnText, clWindow, clWindowText, clHighlight,
+    clHighlightText, clGrayText,
+    clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray, clSilver, clRed,
+    clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite,
+};
+
+struct TFont {
+    std::string Name = "MS Sans Serif";
+    int Height = -11;  ///< negative: character height in pixels; positive: cell height
+    TColor Color = TColor::clWindowText;
+    bool Bold = false;
+    bool Italic = false;
+};
+
+/// A rectangle in pixels: on screen, or in a form's client area.
+struct TRect {
+    int Left;
+    int Top;
+    int Width;
+    int Height;
+};
+
+}  // namespace forms

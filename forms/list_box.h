@@ -1,0 +1,48 @@
+// The list box: items, one selected item, and the top item shown.
+#pragma once
+
+#include <memory>
+
+#include "forms/control.h"
+#include "forms/graphics.h"
+
+namespace forms {
+
+class TListBox : public TControl {
+public:
+    explicit TListBox(TComponent* owner);
+    ~TListBox() override;
+    const char* ClassName() const override { return "TListBox"; }
+    bool CanFocus() const override { return true; }
+
+    TStrings& Items();
+    const TStrings& Items() const;
+    int ItemHeight = 16;
+    /// -1 when nothing is selected.
+    int ItemIndex() const { return itemIndex_; }
+    /// Throws std::out_of_range unless -1 <= index < Items().Count().
+    void SetItemIndex(int index);
+    /// The top item shown, for scrolling.
+    int TopIndex() const { return topIndex_; }
+    void SetTopIndex(int index);
+    /// How many items fit fully, at least one.
+    int VisibleItems() const;
+    /// Selects an item, clamped to the list, and scrolls as little as it takes
+    /// to show it; nothing in an empty list. What every client selects with.
+    void SelectInView(int index);
+    /// Where an item is drawn, in the form's client coordinates (it may be
+    /// scrolled out of the list's bounds).
+    TRect ItemBounds(int index) const;
+
+    void CreateNative() override;
+    /// Called by the widget and the item list when what it shows changed.
+    void Changed();
+
+private:
+    class ItemList;
+    std::unique_ptr<ItemList> items_;
+    int itemIndex_ = -1;
+    int topIndex_ = 0;
+};
+
+}  // namespace forms

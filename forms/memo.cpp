@@ -1,0 +1,438 @@
+// The memo: its widget, a toolkit text editor whose buffer holds the memo's text
+// once it exists, and the control.
+#include "forms/memo.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Editor.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_utf8.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+
+#include "forms/edit_menu.h"
+#include "forms/native_control.h"
+#include "forms/x_selection.h"
+
+namespace forms {
+
+namespace {
+
+// before the editor and destroyed after it.
+struct BufferHolder {
+    Fl_Text_Buffer textBuffer;
+    Fl_Text_Buffer styleBuffer;  // a face for each byte of the text: 'A' the memo's, 'B' the fallback
+};
+
+class MemoWidget : private BufferHolder, public Fl_Text_Editor {
+public:
+    explicit MemoWidget(TMemo& memo) : Fl_Text_Editor(memo.Left, memo.Top, memo.Width, memo.Height), memo_(memo) {
+        Fl_Text_Editor::buffer(&textBuffer);
+        textfont(static_cast<Fl_Font>(toolkit::FontFace(memo.Font)));
+        textsize(toolkit::FontSize(memo.Font));
+        textcolor(ToFl(memo.Font.Color));
+        cursor_color(ToFl(memo.Font.Color));
+        color(ToFl(TColor::clWindow), ToFl(TColor::clHighlight));
+        alwaysVertical_ = memo.ScrollBars == TScrollStyle::ssVertical || memo.ScrollBars == TScrollStyle::ssBoth;
+        if (memo.ScrollBars == TScrollStyle::ssNone) scrollbar_width(0);
+        // Only a vertical bar, on the right: without a bottom alignment the
+        // editor never shows a horizontal one.
+        if (memo.ScrollBars != TScrollStyle::ssHorizontal && memo.ScrollBars != TScrollStyle::ssBoth) {
+            scrollbar_align(FL_ALIGN_RIGHT);
+        }
+        // Characters the memo's face lacks (an Arabic decimal separator, say) are
+        // drawn in the fallback face.
+        const TFont fallback = toolkit::FallbackFont(memo.Font);
+        faces_[0] = {ToFl(memo.Font.Color), static_cast<Fl_Font>(toolkit::FontFace(memo.Font)),
+                     toolkit::FontSize(memo.Font), 0};
+        faces_[1] = {ToFl(memo.Font.Color), static_cast<Fl_Font>(toolkit::FontFace(fallback)),
+                     toolkit::FontSize(fallback), 0};
+        highlight_data(&styleBuffer, faces_, 2, 'A', nullptr, nullptr);
+        textBuffer.add_modify_callback(
+            [](int position, int inserted, int deleted, int, const char* deletedText, void* data) {
+                auto* self = static_cast<MemoWidget*>(data);
+                if (inserted == 0 && deleted == 0) {  // the selection changed
+                    self->memo_.Changed();
+                    return;
+                }
+                if (!self->programChange_) self->undoable_ = true;
+                self->Restyle(position, inserted, deleted);
+                self->memo_.BufferChanged(static_cast<std::size_t>(position),
+                                          deleted > 0 && deletedText != nullptr ? std::string(deletedText, deleted) : "",
+                                          self->Range(position, position + inserted));
+            },
+            this);
+        resize(x(), y(), w(), h());
+        // Words wrap, as in the platform memo: every line is whole on screen and
+        // never needs a horizontal scroll bar. With the vertical bar always
+        // shown, the wrap width is the text area the editor laid out beside it.
+        if (alwaysVertical_) {
+            wrap_mode(WRAP_AT_PIXEL, text_area.w);
+        } else {
+            wrap_mode(WRAP_AT_BOUNDS, 0);
+        }
+    }
+
+    /// The most text the memo holds: more than any real use, and never more than
+    /// copying can hand to another program in one piece.
+    static std::size_t Limit() {
+        static const std::size_t limit = std::min<std::size_t>(std::size_t{1} << 20, native::LargestServableText());
+        return limit;
+    }
+
+    /// The memo's text, as the program sets it: not a step the user can undo.
+    std::string Whole() { return Range(0, textBuffer.length()); }
+    void ProgramAppend(const std::string& text) {
+        if (static_cast<std::size_t>(textBuffer.length()) + text.size() > Limit()) {
+            throw std::length_error("the text area is full");
+        }
+        ProgramChange([&] { textBuffer.append(text.c_str()); });
+    }
+    void ProgramSet(const std::string& text) { ProgramChange([&] { textBuffer.text(text.c_str()); }); }
+    /// Replaces the bytes from..to with text as the user's edit would (one that
+    /// can be undone); refused, changing nothing, where a paste would be.
+    bool Replace(std::size_t from, std::size_t to, const std::string& text) {
+        const auto size = static_cast<std::size_t>(textBuffer.length());
+        from = std::min(from, size);
+        to = std::clamp(to, from, size);
+        if (!Takes(text, to - from)) return false;
+        textBuffer.replace(static_cast<int>(from), static_cast<int>(to), text.c_str());
+        return true;
+    }
+
+    // A memo with a vertical scroll bar always shows it, as desktop memos do.
+    void resize(int X, int Y, int W, int H) override {
+        Fl_Text_Editor::resize(X, Y, W, H);
+        if (alwaysVertical_ && !mVScrollBar->visible()) {
+            const int bar = ScrollBarWidth();
+            text_area.w -= bar;
+            mVScrollBar->resize(X + W - Fl::box_dx(box()) - bar, Y + Fl::box_dy(box()), bar,
+                                H - Fl::box_dh(box()) - (mHScrollBar->visible() ? mHScrollBar->h() : 0));
+            mVScrollBar->show();
+            mVScrollBar->value(0, 1, 0, 1);
+        }
+    }
+
+    /// The bytes from..to of the text.
+    std::string Range(int from, int to) {
+        char* raw = textBuffer.text_range(from, to);
+        std::string text(raw);
+        free(raw);
+        return text;
+    }
+
+    /// The selected bytes from..to, if any.
+    bool Selection(std::size_t& from, std::size_t& to) {
+        int start = 0, end = 0;
+        const bool selected = textBuffer.selection_position(&start, &end) != 0 && start != end;
+        from = static_cast<std::size_t>(selected ? start : insert_position());
+        to = static_cast<std::size_t>(selected ? end : insert_position());
+        return selected;
+    }
+
+    void SetCaret(std::size_t position) {
+        textBuffer.unselect();
+        insert_position(static_cast<int>(std::min<std::size_t>(position, static_cast<std::size_t>(textBuffer.length()))));
+    }
+
+    void Select(std::size_t from, std::size_t to) {
+        const auto size = static_cast<std::size_t>(textBuffer.length());
+        from = std::min(from, size);
+        to = std::clamp(to, from, size);
+        insert_position(static_cast<int>(to));
+        textBuffer.select(static_cast<int>(from), static_cast<int>(to));
+    }
+
+    /// Where position's character is drawn, in the window's (the form's client)
+    /// coordinates; the memo's bounds when it is scrolled out of view.
+    TRect CharacterBounds(std::size_t position) const {
+        const int length = textBuffer.length();
+        const int at = static_cast<int>(std::min<std::size_t>(position, static_cast<std::size_t>(length)));
+        int left = 0, top = 0;
+        if (!position_to_xy(at, &left, &top)) return memo_.Bounds();
+        int nextLeft = left, nextTop = top;
+        const bool sameLine = at < length && position_to_xy(textBuffer.next_char(at), &nextLeft, &nextTop) != 0 &&
+                              nextTop == top && nextLeft > left;
+        return {left, top, sameLine ? nextLeft - left : 1, mMaxsize};
+    }
+
+    int handle(int event) override {
+        return toolkit::GuardedHandle([&] {
+            const int used = Handle(event);
+            memo_.Changed();  // a key or click may have moved the caret or selection
+            return used;
+        });
+    }
+
+private:
+    int Handle(int event) {
+        if (event == FL_FOCUS) memo_.FocusReceived();
+        if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE) {
+            if (Fl::focus() != this) take_focus();
+            ShowMenu(Fl::event_x(), Fl::event_y());
+            return 1;
+        }
+        if (event == FL_PUSH && Fl::event_button() == FL_MIDDLE_MOUSE) {
+            if (Fl::focus() != this) take_focus();
+            insert_position(xy_to_position(Fl::event_x(), Fl::event_y(), CURSOR_POS));
+            PasteFrom(false);  // X habit: where the mouse is
+            return 1;
+        }
+        // Text arrives only through PasteFrom, which knows the limit.
+        if (event == FL_DND_ENTER || event == FL_DND_DRAG || event == FL_DND_RELEASE) return 0;
+        if (event == FL_KEYBOARD) {
+            const int key = Fl::event_key(), state = Fl::event_state();
+            // Tab moves the focus on, as in other controls.
+            if (key == FL_Tab && !(state & FL_CTRL)) return 0;
+            if (IsMenuKey(key, state)) {
+                int cursorX = x(), cursorY = y();
+                position_to_xy(insert_position(), &cursorX, &cursorY);
+                ShowMenu(cursorX, cursorY + textsize());
+                return 1;
+            }
+            if ((state & FL_CTRL) && (key == 'z' || key == 'Z')) {
+                Run(EditCommand::Undo);
+                return 1;
+            }
+            if (((state & FL_CTRL) && (key == 'v' || key == 'V')) || ((state & FL_SHIFT) && key == FL_Insert)) {
+                PasteFrom(true);
+                return 1;
+            }
+            // What typing adds: a line break for Enter, else printable text.
+            const auto first = static_cast<unsigned char>(Fl::event_length() > 0 ? Fl::event_text()[0] : 0);
+            const int typed = key == FL_Enter || key == FL_KP_Enter ? 1
+                              : (first >= ' ' && first != 0x7f)        ? Fl::event_length()
+                                                                       : 0;
+            if (typed > 0 && !(state & (FL_CTRL | FL_ALT | FL_META)) &&
+                !Fits(SelectedBytes(), static_cast<std::size_t>(typed))) {
+                fl_beep(FL_BEEP_ERROR);
+                return 1;
+            }
+        }
+        return Fl_Text_Editor::handle(event);
+    }
+
+    int ScrollBarWidth() const { return scrollbar_width() ? scrollbar_width() : Fl::scrollbar_size(); }
+
+    // Keeps the face of each byte in step with the text: 'B' for the bytes of a
+    // character that the memo's face lacks and the fallback has.
+    void Restyle(int position, int inserted, int deleted) {
+        if (deleted > 0) styleBuffer.remove(position, position + deleted);
+        if (inserted <= 0) return;
+        char* raw = textBuffer.text_range(position, position + inserted);
+        std::string faces(static_cast<std::size_t>(inserted), 'A');
+        const TFont fallback = toolkit::FallbackFont(memo_.Font);
+        for (int i = 0; i < inserted;) {
+            const auto lead = static_cast<unsigned char>(raw[i]);
+            if (lead < 0x80) {
+                ++i;
+                continue;
+            }
+            int length = 0;
+            const auto character = static_cast<char32_t>(fl_utf8decode(raw + i, raw + inserted, &length));
+            length = std::max(length, 1);
+            if (!toolkit::HasGlyph(memo_.Font, character) && toolkit::HasGlyph(fallback, character)) {
+                faces.replace(static_cast<std::size_t>(i), static_cast<std::size_t>(length),
+                              static_cast<std::size_t>(length), 'B');
+            }
+            i += length;
+        }
+        free(raw);
+        styleBuffer.insert(position, faces.c_str());
+    }
+
+    template <class F>
+    void ProgramChange(F change) {
+        programChange_ = true;
+        change();
+        programChange_ = false;
+        undoable_ = false;
+    }
+
+    void ShowMenu(int menuX, int menuY) {
+        Run(PopUpEditMenu({undoable_, textBuffer.selected() != 0, textBuffer.length() > 0}, menuX, menuY));
+    }
+
+    // Whether adding bytes in place of replaced ones stays within the limit.
+    bool Fits(std::size_t replaced, std::size_t adding) const {
+        return static_cast<std::size_t>(textBuffer.length()) - replaced + adding <= Limit();
+    }
+
+    // What typing and pastes replace.
+    std::size_t SelectedBytes() {
+        int start = 0, end = 0;
+        return textBuffer.selection_position(&start, &end) ? static_cast<std::size_t>(end - start) : 0;
+    }
+
+    // Whether text can go in whole in place of replaced bytes: within the limit,
+    // and without a NUL, which the buffer cannot carry.
+    bool Takes(const std::string& text, std::size_t replaced) const {
+        return text.find('\0') == std::string::npos && Fits(replaced, text.size());
+    }
+
+    // A paste goes in whole or not at all: one that fails or that the memo
+    // cannot take changes nothing.
+    void PasteFrom(bool clipboard) {
+        const std::optional<std::string> text = native::ReceiveSelection(clipboard);
+        if (!text || !Takes(*text, SelectedBytes())) {
+            fl_beep(FL_BEEP_ERROR);
+            return;
+        }
+        int start = 0, end = 0;
+        if (textBuffer.selection_position(&start, &end)) {
+            textBuffer.remove_selection();
+            insert_position(start);
+        }
+        insert(text->c_str());
+        show_insert_position();
+    }
+
+    void Run(EditCommand command) {
+        switch (command) {
+            case EditCommand::Nothing: break;
+            case EditCommand::Undo:
+                if (!undoable_) {
+                    fl_beep(FL_BEEP_ERROR);
+                    break;
+                }
+                kf_undo(0, this);
+                break;
+            case EditCommand::Cut: kf_cut(0, this); break;
+            case EditCommand::Copy: kf_copy(0, this); break;
+            case EditCommand::Paste: PasteFrom(true); break;
+            case EditCommand::Delete: kf_delete(0, this); break;
+            case EditCommand::SelectAll: kf_select_all(0, this); break;
+        }
+    }
+
+    TMemo& memo_;
+    Style_Table_Entry faces_[2];
+    bool alwaysVertical_ = false;
+    bool programChange_ = false;
+    bool undoable_ = false;
+};
+
+
+}  // namespace
+
+// ----- TMemo
+
+// Lines live in the widget's buffer once it exists (the user may type there),
+// and in a plain text before.
+class TMemo::LineList : public TStrings {
+public:
+    explicit LineList(TMemo& memo) : memo_(memo) {}
+
+    int Count() const override {
+        const std::string text = Whole();
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n')) +
+               (text.empty() || text.back() == '\n' ? 0 : 1);
+    }
+    std::string Get(int index) const override {
+        CheckIndex(index, Count());
+        const std::string text = Whole();
+        std::size_t start = 0;
+        for (int i = 0; i < index; ++i) start = text.find('\n', start) + 1;
+        const std::size_t end = text.find('\n', start);
+        return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    void Add(const std::string& line) override {
+        std::string text = Whole();
+        const std::string added = (text.empty() || text.back() == '\n' ? "" : "\n") + line + "\n";
+        if (auto* widget = WidgetOf<MemoWidget>(memo_)) {
+            widget->ProgramAppend(added);
+        } else {
+            text_ += added;
+        }
+    }
+    void Clear() override {
+        text_.clear();
+        if (auto* widget = WidgetOf<MemoWidget>(memo_)) widget->ProgramSet("");
+    }
+    bool Replace(std::size_t from, std::size_t to, const std::string& text) {
+        if (auto* widget = WidgetOf<MemoWidget>(memo_)) return widget->Replace(from, to, text);
+        from = std::min(from, text_.size());
+        text_.replace(from, std::clamp(to, from, text_.size()) - from, text);
+        return true;
+    }
+    // Hands the text to a new widget.
+    void MoveInto(MemoWidget& widget) {
+        widget.ProgramSet(text_);
+        text_.clear();
+    }
+
+    std::string Whole() const {
+        if (auto* widget = WidgetOf<MemoWidget>(memo_)) return widget->Whole();
+        return text_;
+    }
+
+private:
+    TMemo& memo_;
+    std::string text_;
+};
+
+TMemo::TMemo(TComponent* owner) : TTextControl(owner), lines_(std::make_unique<LineList>(*this)) {}
+TMemo::~TMemo() = default;
+TStrings& TMemo::Lines() { return *lines_; }
+const TStrings& TMemo::Lines() const { return *lines_; }
+std::string TMemo::Text() const { return lines_->Whole(); }
+
+bool TMemo::ReplaceText(std::size_t from, std::size_t to, const std::string& text) {
+    return lines_->Replace(from, to, text);
+}
+
+std::size_t TMemo::Caret() const {
+    auto* widget = WidgetOf<MemoWidget>(*this);
+    return widget != nullptr ? static_cast<std::size_t>(widget->insert_position()) : 0;
+}
+
+bool TMemo::Selection(std::size_t& from, std::size_t& to) const {
+    if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->Selection(from, to);
+    from = to = 0;
+    return false;
+}
+
+void TMemo::SetCaret(std::size_t position) {
+    if (auto* widget = WidgetOf<MemoWidget>(*this)) widget->SetCaret(position);
+    Changed();
+}
+
+void TMemo::Select(std::size_t from, std::size_t to) {
+    if (auto* widget = WidgetOf<MemoWidget>(*this)) widget->Select(from, to);
+    Changed();
+}
+
+TRect TMemo::CharacterBounds(std::size_t position) const {
+    if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->CharacterBounds(position);
+    return Bounds();
+}
+
+void TMemo::BufferChanged(std::size_t position, const std::string& deleted, const std::string& inserted) {
+    if (TControlListener* listener = Listener()) listener->TextReplaced(*this, position, deleted, inserted);
+    Changed();
+}
+
+void TMemo::Changed() {
+    std::size_t from = 0, to = 0;
+    if (!Selection(from, to)) from = to = 0;
+    const std::size_t caret = Caret();
+    const bool caretMoved = caret != toldCaret_;
+    const bool selectionChanged = from != toldFrom_ || to != toldTo_;
+    toldCaret_ = caret;
+    toldFrom_ = from;
+    toldTo_ = to;
+    TControlListener* listener = Listener();
+    if (listener == nullptr) return;
+    if (caretMoved) listener->CaretMoved(*this);
+    if (selectionChanged) listener->SelectionChanged(*this);
+}
+
+void TMemo::CreateNative() {
+    Attach<MemoWidget>(*this, native_);
+    lines_->MoveInto(*static_cast<MemoWidget*>(native_->widget));
+}
+
+}  // namespace forms

@@ -1,0 +1,37 @@
+// What the text controls (the masked edit field and the memo) offer every client
+// that is not the keyboard, a screen reader above all: their text, caret and
+// selection, edits, and where each character is on the form.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "forms/control.h"
+
+namespace forms {
+
+/// Positions are byte offsets into Content(). Every change made through these,
+/// as by the keyboard, reaches the control's listener.
+class TTextControl : public TControl {
+public:
+    using TControl::TControl;
+
+    /// The whole text as shown: every position of a field, blanks included; the
+    /// memo's text with its line breaks.
+    virtual std::string Content() const = 0;
+    virtual std::size_t Caret() const = 0;
+    /// The selected bytes from..to; false, with both the caret, when none are.
+    virtual bool Selection(std::size_t& from, std::size_t& to) const = 0;
+    /// Moves the caret (clamped to the text) and clears the selection.
+    virtual void SetCaret(std::size_t position) = 0;
+    /// Selects from..to (clamped); the caret goes to the end.
+    virtual void Select(std::size_t from, std::size_t to) = 0;
+    /// Replaces the bytes from..to as the user's edit would, one that can be
+    /// undone; false, changing nothing, when the control's rules refuse it.
+    virtual bool ReplaceText(std::size_t from, std::size_t to, const std::string& text) = 0;
+    /// Where the character at position is drawn, in the form's client
+    /// coordinates; the control's own bounds while it has no widget.
+    virtual TRect CharacterBounds(std::size_t position) const = 0;
+};
+
+}  // namespace forms
