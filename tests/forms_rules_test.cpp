@@ -14,7 +14,8 @@ const char* kMask = "999999999;0; ";
 // Plays a key script on a field holding "4000000": digits type, '<' Backspace,
 // '>' Delete, 'L'/'R' caret left/right, 'H' Home, 'E' past the last position,
 // 'e' End (after the last digit), 'S' select all, 'F' focus arrives, 'X' Escape,
-// 'x' a refused letter, '[' shift+left, 'U' undo.
+// 'x' a refused letter, '[' shift+left, 'U' undo, 'w'/'W' Ctrl+Left/Right, 'c' a
+// click at the last position boundary.
 void Play(TEditMask& mask, const std::string& keys) {
     for (char key : keys) {
         switch (key) {
@@ -27,6 +28,9 @@ void Play(TEditMask& mask, const std::string& keys) {
             case 'E': mask.MoveCaret(mask.Size()); break;
             case 'e': mask.MoveCaret(mask.EndPosition()); break;
             case 'U': mask.Undo(); break;
+            case 'w': mask.MoveCaret(mask.PreviousRunStart(mask.Caret())); break;
+            case 'W': mask.MoveCaret(mask.NextRunEnd(mask.Caret())); break;
+            case 'c': mask.MoveCaret(mask.ClickPosition(mask.Size())); break;
             case 'S': mask.SelectAll(); break;
             case 'F': mask.KeepForEscape(); break;
             case 'X': mask.Restore(); break;
@@ -80,6 +84,19 @@ INSTANTIATE_TEST_SUITE_P(
                     // End stops where a typed digit is appended.
                     KeyCase{"e1", "40000001 ", 8, "40000001"},
                     KeyCase{"S>e", "         ", 0, ""},
+                    // A click past the digits, on the blanks that do not show, acts like End.
+                    KeyCase{"c5", "40000005 ", 8, "40000005"},
+                    KeyCase{"R>c5", "4 000005 ", 8, "4 000005"},
+                    KeyCase{"S>c5", "5        ", 1, "5"},
+                    // Ctrl+Right to the end of the next run of digits, never past End; Ctrl+Left
+                    // to the start of the run before.
+                    KeyCase{"W", "4000000  ", 7, "4000000"},
+                    KeyCase{"WW", "4000000  ", 7, "4000000"},
+                    KeyCase{"R>HW", "4 00000  ", 1, "4 00000"},
+                    KeyCase{"R>HWW", "4 00000  ", 7, "4 00000"},
+                    KeyCase{"R>ew", "4 00000  ", 2, "4 00000"},
+                    KeyCase{"R>eww", "4 00000  ", 0, "4 00000"},
+                    KeyCase{"Ew", "4000000  ", 0, "4000000"},
                     // One level of undo; undoing again redoes; a refused key leaves the step.
                     KeyCase{"2U", "4000000  ", 0, "4000000"},
                     KeyCase{"2UU", "2000000  ", 1, "2000000"},

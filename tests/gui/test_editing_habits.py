@@ -9,11 +9,12 @@ import unittest
 
 from xsession import Program, SessionTestCase, wait_for
 
-from test_desktop_habits import FIELD, FIELD_START, MEMO, RED, pixels, runs
-from test_main_window import BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, RESULTS, SCREENSHOTS, START_LINES, TITLE
+from main_window_layout import (BAUD, BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, FIELD, FIELD_START, MEMO,
+                                RESULTS, SCREENSHOTS, TITLE)
+from screen import RED, pixels, runs
+from test_main_window import START_LINES
 
 HIGHLIGHT = (10, 36, 106)  # the selection's background
-LIST = (152, 48, 89, 33)  # the baud list: left, top, width, height
 BAUDS = ["600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000", "57600", "115200"]
 START_TEXT = "\n".join(START_LINES) + "\n"
 BELOW_THE_LINES = (RESULTS[0], MEMO[1] + MEMO[3] - 12)  # a click there puts the caret after the last line
@@ -190,7 +191,7 @@ class ResultsUndoTest(EditingHabitsCase):
 class TypeAheadTest(EditingHabitsCase):
     def list_picture(self, name):
         shot = self.shot(name)
-        return pixels(shot, LIST[0] + 2, LIST[1] + 2, LIST[2] - 4 - 16, LIST[3] - 4)
+        return pixels(shot, BAUD[0] + 2, BAUD[1] + 2, BAUD[2] - 4 - 16, BAUD[3] - 4)
 
     @unittest.expectedFailure  # each key on its own selects the next item starting with it
     def test_characters_typed_within_a_second_form_a_prefix(self):

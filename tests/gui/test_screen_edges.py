@@ -10,8 +10,9 @@ import unittest
 
 from xsession import Program, XSession, tools_missing, wait_for
 
-from test_desktop_habits import FIELD, MEMO, RED, pixels, runs
-from test_main_window import CALCULATE, CRYSTAL, EXE, RESULTS, SCREENSHOTS, START_LINES, TITLE
+from main_window_layout import CALCULATE, CRYSTAL, EXE, FIELD, MEMO, RESULTS, SCREENSHOTS, TITLE
+from screen import RED, pixels, runs
+from test_main_window import START_LINES
 
 PANEL = os.environ.get("X_PANEL", "x_panel")
 DESIGNED = (577, 177)  # the client area at 96 dpi

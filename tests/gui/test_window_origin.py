@@ -10,11 +10,9 @@ import unittest
 
 from xsession import Program, XSession, tools_missing, wait_for
 
-from test_desktop_habits import FIELD_START
-from test_main_window import CALCULATE, EXE, TITLE
+from main_window_layout import CALCULATE, EXE, FIELD, FIELD_START, TITLE
 
 WINDOW_MANAGER = os.environ.get("X_REPARENTING_WM", "x_reparenting_wm")
-FIELD = (24, 48, 97, 32)
 
 
 class WindowOriginTest(unittest.TestCase):
