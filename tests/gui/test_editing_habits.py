@@ -94,7 +94,6 @@ class EditingHabitsCase(SessionTestCase):
 
 
 class ClickPastTheDigitsTest(EditingHabitsCase):
-    @unittest.expectedFailure  # a click past the digits still puts the caret among the blanks
     def test_a_click_after_the_digits_acts_like_end(self):
         right = FIELD[0] + FIELD[2]
         cases = [
@@ -121,7 +120,6 @@ class ClickPastTheDigitsTest(EditingHabitsCase):
 
 
 class WordMovesTest(EditingHabitsCase):
-    @unittest.expectedFailure  # Ctrl+Left and Ctrl+Right move by one position, like the plain arrows
     def test_ctrl_arrows_jump_by_runs_of_digits_and_select_with_shift(self):
         content = "12 456 89"
         moves = [
@@ -162,7 +160,6 @@ class WordMovesTest(EditingHabitsCase):
 
 
 class ResultsUndoTest(EditingHabitsCase):
-    @unittest.expectedFailure  # Ctrl+Z also takes away the lines that Calculate wrote
     def test_undo_in_the_results_takes_back_only_what_was_typed_or_pasted(self):
         cases = [
             ("typed at the end", ["type:my note", "ctrl+z"], START_TEXT),
