@@ -1,7 +1,8 @@
 // The toolkit-free rules of the class library: the masked edit as key sequences,
-// and the error box's text.
+// the list box's type-ahead, and the error box's text.
 #include <gtest/gtest.h>
 
+#include "forms/list_box.h"
 #include "forms/mask_rules.h"
 #include "forms/message_text.h"
 
@@ -166,6 +167,35 @@ TEST(MaskSetup, RefusesWhatItCannotHold) {
     underscores.SetText("1 2");
     EXPECT_EQ(underscores.Content(), "1_2");
     EXPECT_EQ(underscores.Text(), "1 2");
+}
+
+TEST(ListTypeAhead, APrefixFirstThenOneCharacterAgainWalksTheItemsStartingWithIt) {
+    forms::TListBox list(nullptr);
+    list.Items().Assign({"600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000", "57600",
+                         "115200"});
+    struct Case {
+        int origin;
+        const char* typed;
+        const char* selected;  // nullptr: nothing matches
+    };
+    for (const Case& c : {Case{0, "57", "57600"}, Case{0, "19", "19200"}, Case{0, "11", "115200"},
+                          Case{0, "1152", "115200"}, Case{0, "960", "9600"}, Case{0, "1", "1200"},
+                          Case{0, "111", "19200"}, Case{0, "1111", "115200"}, Case{0, "11111", "1200"},
+                          Case{1, "1", "14400"}, Case{9, "5", "56000"}, Case{8, "57", "57600"},
+                          Case{9, "57", "57600"}, Case{-1, "6", "600"}, Case{0, "7", nullptr},
+                          Case{0, "58", nullptr}}) {
+        const int index = list.ItemTypedAhead(c.origin, c.typed);
+        if (c.selected == nullptr) {
+            EXPECT_EQ(index, -1) << c.typed;
+        } else {
+            ASSERT_GE(index, 0) << c.typed;
+            EXPECT_EQ(list.Items()[index], c.selected) << c.origin << " " << c.typed;
+        }
+    }
+    forms::TListBox letters(nullptr);
+    letters.Items().Assign({"Alpha", "beta", "Bravo"});
+    EXPECT_EQ(letters.ItemTypedAhead(0, "BR"), 2);
+    EXPECT_EQ(letters.ItemTypedAhead(0, "bb"), 2);
 }
 
 struct BoxText {

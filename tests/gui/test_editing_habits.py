@@ -190,9 +190,8 @@ class TypeAheadTest(EditingHabitsCase):
         shot = self.shot(name)
         return pixels(shot, BAUD[0] + 2, BAUD[1] + 2, BAUD[2] - 4 - 16, BAUD[3] - 4)
 
-    @unittest.expectedFailure  # each key on its own selects the next item starting with it
     def test_characters_typed_within_a_second_form_a_prefix(self):
-        quick, slow = 15, 1300  # milliseconds between keys
+        quick, slow = 15, 1300  # milliseconds from one key to the next
         cases = [
             ("57", quick, "57600"), ("19", quick, "19200"), ("11", quick, "115200"), ("9", quick, "9600"),
             ("960", quick, "9600"), ("56", quick, "56000"), ("1152", quick, "115200"),
@@ -207,7 +206,7 @@ class TypeAheadTest(EditingHabitsCase):
                 self.restart()
                 self.set_crystal("8000000")  # every baud rate in range with BRGH 0
                 self.click(BAUD_LIST)
-                self.x.xdotool("type", "--delay", delay, typed)
+                self.x.xdotool("key", "--delay", delay, *typed)  # (type's delay is split around each key)
                 shown = self.list_picture("type-ahead.png")
                 self.click(CALCULATE)
                 first = wait_for(lambda: self.x.read_text_area(self.app.window, RESULTS).split("\n")[0], "the lines")
