@@ -7,6 +7,7 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -80,6 +81,16 @@ void TApplication::Run() {
     OpenDisplay();
     if (!Title.empty()) Fl_Window::default_xclass(Title.c_str());
     toolkit::Guarded([main] { main->Show(); });
+    // The accessibility module loads once the first frame is on the screen: with
+    // a bus the window shows as soon as without one.
+    while (main->Showing() && !main->Drawn()) {
+        try {
+            Fl::wait();
+        } catch (...) {
+            HandleException(std::current_exception());
+        }
+    }
+    XFlush(fl_display);
     access::Start(Title, main);
     ShowPendingExceptions();
     while (main->Showing()) {
@@ -115,12 +126,19 @@ void TApplication::OpenDisplay() {
     if (fl_display != nullptr) return;
     // The toolkit's own failure is a fatal error in its words; say it in ours.
     const char* name = std::getenv("DISPLAY");
+    // The character locale of the environment, as the toolkit itself would set
+    // it: dead keys, the Compose key and input methods (XMODIFIERS) then compose
+    // whatever the user's locale holds, not only Latin-1. Numbers keep the C
+    // locale; their separator is read on its own.
+    if (std::setlocale(LC_CTYPE, "") == nullptr || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
+    XSetLocaleModifiers("");
     Display* display = name != nullptr && *name != '\0' ? XOpenDisplay(name) : nullptr;
     if (display == nullptr) {
         const std::string program = Title.empty() ? "This program" : Title;
-        if (name == nullptr || *name == '\0') {
-            std::fprintf(stderr, "%s needs a graphical desktop session: no display is set (DISPLAY is empty).\n",
-                         program.c_str());
+        if (name == nullptr) {
+            std::fprintf(stderr, "%s needs a graphical desktop session: DISPLAY is not set.\n", program.c_str());
+        } else if (*name == '\0') {
+            std::fprintf(stderr, "%s needs a graphical desktop session: DISPLAY is empty.\n", program.c_str());
         } else {
             std::fprintf(stderr, "%s needs a graphical desktop session: cannot open the display \"%s\".\n",
                          program.c_str(), name);

@@ -97,7 +97,11 @@ private:
         return index < list_.Items().Count() ? index : -1;
     }
 
-    void Select(int index) { list_.SelectInView(index); }
+    // A selection by the mouse or the arrow keys also ends a burst of type-ahead.
+    void Select(int index) {
+        typedAhead_.clear();
+        list_.SelectInView(index);
+    }
 
     int Handle(int event) {
         switch (event) {
@@ -146,7 +150,8 @@ private:
     }
 
     // Characters typed within about a second of each other form a prefix, as in
-    // desktop list boxes; after a pause a new search starts from the selection.
+    // desktop list boxes; after a pause, a click or an arrow key a new search
+    // starts from the selection.
     int TypeAhead() {
         if (Fl::event_length() != 1 || (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) return 0;
         const char typed = Fl::event_text()[0];
@@ -159,7 +164,7 @@ private:
         lastTyped_ = now;
         typedAhead_ += typed;
         const int index = list_.ItemTypedAhead(origin_, typedAhead_);
-        if (index >= 0) Select(index);
+        if (index >= 0) list_.SelectInView(index);
         return 1;  // characters no item starts with: used, nothing changes
     }
 

@@ -1,5 +1,5 @@
 // How the class library's top-level windows meet the window manager: the X11
-// hints of a dialog, and the keyboard focus; see native_window.h.
+// hints of a dialog, the keyboard focus and the place on screen; see native_window.h.
 #include "forms/native_window.h"
 
 #include <FL/Fl.H>
@@ -55,6 +55,15 @@ void FocusWindow(Fl_Window& window) {
     if (XGetWindowAttributes(fl_display, xid, &attributes) && attributes.map_state == IsViewable) {
         XSetInputFocus(fl_display, xid, RevertToParent, CurrentTime);
     }
+}
+
+void ScreenOrigin(Fl_Window& window, int& x, int& y) {
+    // The toolkit keeps the place from configure events, which a manager that
+    // reparents the window sends in its frame's coordinates, without the
+    // synthetic one in root coordinates, and not at all when it moves the frame.
+    const Window xid = window.shown() ? fl_xid(&window) : 0;
+    Window child = 0;
+    if (xid != 0) XTranslateCoordinates(fl_display, xid, RootWindow(fl_display, fl_screen), 0, 0, &x, &y, &child);
 }
 
 }  // namespace native

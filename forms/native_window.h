@@ -12,5 +12,8 @@ void ShowWindow(Fl_Window& window, bool dialog);
 /// Gives the window the display's keyboard focus, as a window manager does for
 /// the window below one that closed; without a window manager nobody else does.
 void FocusWindow(Fl_Window& window);
+/// The window's place on screen, its client area's origin in root coordinates,
+/// asked of the server; x and y stay as given while the window is not shown.
+void ScreenOrigin(Fl_Window& window, int& x, int& y);
 
 }  // namespace forms::native

@@ -86,6 +86,11 @@ void RunNow(void* data) {
 }  // namespace
 
 void WaitForEvents() {
+    // What became ready since the last dispatch (a reply read in along with
+    // another message, a source added meanwhile) runs first: no descriptor would
+    // wake the wait for it. A bridge started after the window's first frame,
+    // with no more events coming, would otherwise not answer the registry.
+    DispatchGlib();
     PrepareGlib();
     Fl::wait();
     DispatchGlib();

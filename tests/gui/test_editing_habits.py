@@ -226,7 +226,6 @@ class ComposedInputTest(EditingHabitsCase):
             self.app.stop()
         self.app = Program(self.x, [EXE], TITLE, env)
 
-    @unittest.expectedFailure  # without the character locale, compositions beyond Latin-1 are lost
     def test_composed_characters_arrive_whole_and_composed_digits_are_not_digits(self):
         self.restart_in({"LANG": "C.UTF-8"})
         cases = [(["dead_acute", "e"], "é"), (["dead_caron", "e"], "ě"), (["Multi_key", "equal", "e"], "€"),

@@ -45,7 +45,6 @@ class WindowOriginTest(unittest.TestCase):
         self.session.xdotool("windowmove", self.frame, x, y)
         wait_for(lambda: self.session.geometry(self.app.window)["x"] != before["x"], "the frame to move")
 
-    @unittest.expectedFailure  # the box goes by the place of the last configure event
     def test_the_error_box_opens_centred_over_the_window(self):
         for name, drag in [("where it was placed", None), ("after its frame was dragged", (150, 420)),
                            ("dragged back up", (500, 60))]:
@@ -68,7 +67,6 @@ class WindowOriginTest(unittest.TestCase):
                     self.session.wait_no_window("^Vantorel$")
 
     @unittest.skipUnless(os.environ.get("DBUS_SESSION_BUS_ADDRESS"), "needs a session bus")
-    @unittest.expectedFailure  # the extents go by the place of the last configure event
     def test_a_screen_reader_reads_on_screen_extents(self):
         os.environ["DISPLAY"] = self.session.display
         import pyatspi
