@@ -15,6 +15,7 @@
 #include "forms/form_loader.h"
 #include "forms/error_box.h"
 #include "forms/message_text.h"
+#include "forms/native_window.h"
 #include "forms/scaling.h"
 #include "forms/toolkit.h"
 
@@ -63,7 +64,22 @@ void TApplication::AddForm(std::unique_ptr<TForm> form) {
     OpenDisplay();
     try {
         LoadForm(*form);
-        if (form->Scaled) ScaleForm(*form, ScreenResolution());
+        if (form->Scaled) {
+            // The desktop's resolution, or the largest below it at which the
+            // window and its frame fit the work area.
+            const int wanted = ScreenResolution();
+            const TRect room = native::RoomForWindow(form->Left, form->Top, MulDiv(form->ClientWidth, wanted, form->PixelsPerInch),
+                                                     MulDiv(form->ClientHeight, wanted, form->PixelsPerInch));
+            const int fitting = FittingResolution(form->ClientWidth, form->ClientHeight, form->PixelsPerInch, wanted,
+                                                  room.Width, room.Height);
+            ScaleForm(*form, fitting);
+            // What the toolkit draws beside the form (scroll bars, the menu, the
+            // error box) goes with it.
+            if (fitting < wanted) {
+                SetScreenResolution(fitting);
+                Fl::scrollbar_size(Scaled(16));
+            }
+        }
         TForm& added = *form;
         forms_.push_back(std::move(form));
         if (added.OnCreate) added.OnCreate(&added);

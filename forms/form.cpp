@@ -127,6 +127,7 @@ void TForm::Show() {
         if (Position == TPosition::poScreenCenter) {
             native_->window->position((Fl::w() - ClientWidth) / 2, (Fl::h() - ClientHeight) / 2);
         }
+        native::PlaceInWorkArea(*native_->window);
     }
     native::ShowWindow(*native_->window, BorderStyle == TBorderStyle::bsDialog);
     const auto order = TabOrderList();

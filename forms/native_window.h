@@ -2,9 +2,20 @@
 // manager. Names the toolkit's window type only by declaration.
 #pragma once
 
+#include "forms/graphics.h"
+
 class Fl_Window;
 
 namespace forms::native {
+
+/// The room a top-level window's client area may take near a point: the work
+/// area there (_NET_WORKAREA, else the screen) less the window manager's frame
+/// and the toolkit's own margins. The frame is asked of the manager only when
+/// the window, at width x height, might not fit otherwise (a round trip).
+TRect RoomForWindow(int x, int y, int width, int height);
+/// Moves a window that is not shown yet so that it and its frame lie in the
+/// work area, staying as near its place as it can.
+void PlaceInWorkArea(Fl_Window& window);
 
 /// Shows a window. A dialog's window type and frame (move and close, no
 /// minimise or maximise) reach the window manager before it handles the map.

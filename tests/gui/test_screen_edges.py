@@ -57,7 +57,6 @@ class FitToScreenTest(unittest.TestCase):
             wait_for(lambda: cardinals(session, "root", "_NET_WORKAREA")[3] < full, "the panel to leave the work area")
         return peers
 
-    @unittest.expectedFailure  # the window takes 1154 x 354 whatever the screen
     def test_the_window_fits_the_work_area_at_192_dpi(self):
         self.assertEqual(tools_missing(), [])
         cases = [(1024, 768, True, 40), (800, 600, True, 40), (800, 600, False, 0)]

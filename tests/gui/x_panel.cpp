@@ -4,6 +4,7 @@
 // Usage: x_panel HEIGHT. Runs until killed.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,14 @@ int main(int argc, char** argv) {
                     PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
     XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(strut), 4);
+    // Where it asked to be: a window manager places a window of its own accord otherwise.
+    XSizeHints place{};
+    place.flags = USPosition | USSize | PPosition | PSize;
+    place.x = 0;
+    place.y = bottom - height;
+    place.width = width;
+    place.height = height;
+    XSetWMNormalHints(display, panel, &place);
     XStoreName(display, panel, "test panel");
     XMapWindow(display, panel);
     XFlush(display);
