@@ -43,7 +43,7 @@ class FitToScreenTest(unittest.TestCase):
     """192 dpi asks for a window of 1154 x 354, wider than these screens."""
 
     @staticmethod
-    def start_desktop(session, panel):
+    def start_desktop(session, panel, screen_height):
         """Openbox and, when asked, a panel that takes a strip off the work area."""
         scratch = tempfile.mkdtemp()
         ready = os.path.join(scratch, "ready")
@@ -53,8 +53,8 @@ class FitToScreenTest(unittest.TestCase):
         os.rmdir(scratch)
         if panel:
             peers.append(session.run([PANEL, str(panel)]))
-            full = cardinals(session, "root", "_NET_WORKAREA")[3]
-            wait_for(lambda: cardinals(session, "root", "_NET_WORKAREA")[3] < full, "the panel to leave the work area")
+            wait_for(lambda: (cardinals(session, "root", "_NET_WORKAREA") or [0, 0, 0, screen_height])[3] <=
+                     screen_height - panel, "the panel to leave the work area")
         return peers
 
     def test_the_window_fits_the_work_area_at_192_dpi(self):
@@ -68,7 +68,7 @@ class FitToScreenTest(unittest.TestCase):
                     subprocess.run(["xrdb", "-nocpp", "-merge"], input=b"Xft.dpi:\t192\n", env=session.env,
                                    check=True, timeout=10)
                     if manager:
-                        peers = FitToScreenTest.start_desktop(session, panel)
+                        peers = FitToScreenTest.start_desktop(session, panel, height)
                     app = Program(session, [EXE], TITLE)
                     try:
                         self.check_fit(session, app, (width, height),
@@ -147,7 +147,7 @@ class MenuOnScreenTest(unittest.TestCase):
         ]
         for desktop in ("no window manager", "openbox and a panel"):
             session = XSession(width, height)
-            peers = FitToScreenTest.start_desktop(session, 40) if desktop != "no window manager" else []
+            peers = FitToScreenTest.start_desktop(session, 40, height) if desktop != "no window manager" else []
             try:
                 self.check_menus(session, desktop, cases)
             finally:
