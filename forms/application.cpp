@@ -60,26 +60,31 @@ void TApplication::RegionalSettingsChanged() {
     if (OnRegionalSettingsChanged) OnRegionalSettingsChanged(this);
 }
 
+namespace {
+
+// The desktop's resolution, or the largest below it at which the form's window
+// and its frame fit the work area. What the toolkit draws beside the form
+// (scroll bars, the menu, the error box) goes with it.
+int ResolutionThatFits(const TForm& form) {
+    const int wanted = ScreenResolution(), designed = form.PixelsPerInch;
+    const TRect room = native::RoomForWindow(form.Left, form.Top, MulDiv(form.ClientWidth, wanted, designed),
+                                             MulDiv(form.ClientHeight, wanted, designed));
+    const int fitting =
+        FittingResolution(form.ClientWidth, form.ClientHeight, designed, wanted, room.Width, room.Height);
+    if (fitting < wanted) {
+        SetScreenResolution(fitting);
+        Fl::scrollbar_size(Scaled(16));
+    }
+    return fitting;
+}
+
+}  // namespace
+
 void TApplication::AddForm(std::unique_ptr<TForm> form) {
     OpenDisplay();
     try {
         LoadForm(*form);
-        if (form->Scaled) {
-            // The desktop's resolution, or the largest below it at which the
-            // window and its frame fit the work area.
-            const int wanted = ScreenResolution();
-            const TRect room = native::RoomForWindow(form->Left, form->Top, MulDiv(form->ClientWidth, wanted, form->PixelsPerInch),
-                                                     MulDiv(form->ClientHeight, wanted, form->PixelsPerInch));
-            const int fitting = FittingResolution(form->ClientWidth, form->ClientHeight, form->PixelsPerInch, wanted,
-                                                  room.Width, room.Height);
-            ScaleForm(*form, fitting);
-            // What the toolkit draws beside the form (scroll bars, the menu, the
-            // error box) goes with it.
-            if (fitting < wanted) {
-                SetScreenResolution(fitting);
-                Fl::scrollbar_size(Scaled(16));
-            }
-        }
+        if (form->Scaled) ScaleForm(*form, ResolutionThatFits(*form));
         TForm& added = *form;
         forms_.push_back(std::move(form));
         if (added.OnCreate) added.OnCreate(&added);

@@ -231,6 +231,7 @@ int TListBox::ItemTypedAhead(int origin, const std::string& typed) const {
     }
     return walk.empty() ? -1 : walk[(typed.size() - 1) % walk.size()];
 }
+
 TStrings& TListBox::Items() { return *items_; }
 const TStrings& TListBox::Items() const { return *items_; }
 

@@ -131,7 +131,8 @@ Frame AmpleFrame() { return {Scaled(32), Scaled(32), Scaled(64), Scaled(32)}; }
 TRect Room(const TRect& area, int x, int y, const Frame& frame) {
     int screenX = 0, screenY = 0, screenW = 0, screenH = 0;
     Fl::screen_xywh(screenX, screenY, screenW, screenH, x, y);
-    const int left = std::max(0, screenX + kToolkitLeft - area.Left), top = std::max(0, screenY + kToolkitTop - area.Top);
+    const int left = std::max(0, screenX + kToolkitLeft - area.Left);
+    const int top = std::max(0, screenY + kToolkitTop - area.Top);
     return {area.Left + left, area.Top + top, area.Width - left - frame.left - frame.right,
             area.Height - top - frame.top - frame.bottom};
 }
@@ -155,9 +156,9 @@ void PlaceInWorkArea(Fl_Window& window) {
     if (fits(AmpleFrame())) return;
     // Where the manager puts the frame's corner at the place asked for, as most do.
     const Frame frame = DialogFrame();
-    const int x = std::max(area.Left, std::min(window.x(), area.Left + area.Width - frame.left - frame.right - window.w()));
-    const int y = std::max(area.Top, std::min(window.y(), area.Top + area.Height - frame.top - frame.bottom - window.h()));
-    window.position(x, y);
+    const int right = area.Left + area.Width - frame.left - frame.right - window.w();
+    const int bottom = area.Top + area.Height - frame.top - frame.bottom - window.h();
+    window.position(std::max(area.Left, std::min(window.x(), right)), std::max(area.Top, std::min(window.y(), bottom)));
 }
 
 void ShowWindow(Fl_Window& window, bool dialog) {

@@ -26,8 +26,8 @@ void Frame(Display* display, Window client) {
     if (!XGetWindowAttributes(display, client, &attributes)) return;
     const Window frame = XCreateSimpleWindow(
         display, DefaultRootWindow(display), attributes.x - kLeft, attributes.y - kTop,
-        static_cast<unsigned>(attributes.width + kLeft + kRight), static_cast<unsigned>(attributes.height + kTop + kBottom),
-        0, 0, 0x808080);
+        static_cast<unsigned>(attributes.width + kLeft + kRight),
+        static_cast<unsigned>(attributes.height + kTop + kBottom), 0, 0, 0x808080);
     XSelectInput(display, frame, SubstructureRedirectMask | SubstructureNotifyMask);
     XAddToSaveSet(display, client);
     XReparentWindow(display, client, frame, 0, 0);
