@@ -10,6 +10,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "forms/accessibility.h"
 #include "forms/form_loader.h"
@@ -18,6 +21,7 @@
 #include "forms/native_window.h"
 #include "forms/scaling.h"
 #include "forms/toolkit.h"
+#include "forms/x_selection.h"
 
 namespace forms {
 
@@ -26,6 +30,24 @@ namespace {
 TApplication& TheApplication() {
     static TApplication application;
     return application;
+}
+
+// Xlib's own handler ends the program on any error, and the toolkit installs
+// its milder one only when it opens the display itself. An error that another
+// client's mistake causes (a window it destroyed while we answered it, an atom
+// or property it named wrongly) must not end the program: it is absorbed, and
+// each kind noted once on standard error. A lost connection is not an error of
+// this kind: Xlib's I/O handler still ends the program with its own line.
+int AbsorbXError(Display* display, XErrorEvent* error) {
+    static std::set<std::pair<int, int>> noted;
+    if (noted.insert({error->error_code, error->request_code}).second) {
+        char what[128] = "", request[128] = "";
+        XGetErrorText(display, error->error_code, what, sizeof what);
+        const std::string code = "XRequest." + std::to_string(error->request_code);
+        XGetErrorDatabaseText(display, "", code.c_str(), code.c_str(), request, sizeof request);
+        std::fprintf(stderr, "%s: passing over an X error: %s in %s\n", Application->Title.c_str(), what, request);
+    }
+    return 0;
 }
 
 std::string MessageOf(const std::exception_ptr& error) {
@@ -166,7 +188,9 @@ void TApplication::OpenDisplay() {
         }
         std::exit(EXIT_FAILURE);
     }
+    XSetErrorHandler(AbsorbXError);
     fl_open_display(display);
+    native::ServeSelectionsByTheRules();
     // The desktop's resolution setting, where Xft and the toolkits read it.
     const char* resources = XResourceManagerString(display);
     SetScreenResolution(ScreenPixelsPerInch(resources != nullptr ? resources : ""));

@@ -136,6 +136,21 @@ private:
         if (!edit_.Edit([&](TEditMask& mask) { return text && mask.Paste(*text); })) Refuse();
     }
 
+    // A drop is a paste where it lands; one refused leaves the caret and the
+    // selection where they were.
+    void DropAt(std::size_t position) {
+        const std::optional<std::string> text = native::ReceiveDrop();
+        const bool done = edit_.Edit([&](TEditMask& mask) {
+            const std::size_t caret = mask.Caret(), anchor = mask.Anchor();
+            mask.MoveCaret(position);
+            if (text && mask.Paste(*text)) return true;
+            mask.MoveCaret(anchor);
+            mask.MoveCaret(caret, true);
+            return false;
+        });
+        if (!done) Refuse();
+    }
+
     void Run(EditCommand command) {
         if (command == EditCommand::Nothing) return;
         if (command == EditCommand::Paste) {
@@ -212,6 +227,13 @@ private:
                 return 1;
             case FL_MOVE:
                 return 1;
+            case FL_DND_ENTER:
+            case FL_DND_DRAG:
+            case FL_DND_LEAVE:
+                return 1;  // text may be dropped here
+            case FL_DND_RELEASE:
+                DropAt(PositionAt(Fl::event_x()));
+                return 0;  // taken already: the toolkit only tells the source the drop is done
             default:
                 return Fl_Widget::handle(event);
         }

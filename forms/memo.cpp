@@ -15,6 +15,7 @@
 
 #include "forms/edit_menu.h"
 #include "forms/native_control.h"
+#include "forms/utf8.h"
 #include "forms/x_selection.h"
 
 namespace forms {
@@ -181,8 +182,12 @@ private:
             PasteFrom(false);  // X habit: where the mouse is
             return 1;
         }
-        // Text arrives only through PasteFrom, which knows the limit.
-        if (event == FL_DND_ENTER || event == FL_DND_DRAG || event == FL_DND_RELEASE) return 0;
+        // Text arrives only through PasteFrom and DropAt, which know the limit.
+        if (event == FL_DND_ENTER || event == FL_DND_DRAG || event == FL_DND_LEAVE) return 1;
+        if (event == FL_DND_RELEASE) {
+            DropAt(xy_to_position(Fl::event_x(), Fl::event_y(), CURSOR_POS));
+            return 0;  // taken already: the toolkit only tells the source the drop is done
+        }
         if (event == FL_KEYBOARD) {
             const int key = Fl::event_key(), state = Fl::event_state();
             // Tab moves the focus on, as in other controls.
@@ -272,10 +277,11 @@ private:
         return textBuffer.selection_position(&start, &end) ? static_cast<std::size_t>(end - start) : 0;
     }
 
-    // Whether text can go in whole in place of replaced bytes: within the limit,
+    // Whether text can go in whole in place of replaced bytes: well-formed UTF-8
+    // (what the memo draws and tells the bus is read as such), within the limit,
     // and without a NUL, which the buffer cannot carry.
     bool Takes(const std::string& text, std::size_t replaced) const {
-        return text.find('\0') == std::string::npos && Fits(replaced, text.size());
+        return IsUtf8(text) && text.find('\0') == std::string::npos && Fits(replaced, text.size());
     }
 
     // A paste goes in whole or not at all: one that fails or that the memo
@@ -291,6 +297,19 @@ private:
             textBuffer.remove_selection();
             insert_position(start);
         }
+        insert(text->c_str());
+        show_insert_position();
+    }
+
+    // A drop is a paste where it lands, beside the selection, not over it.
+    void DropAt(int position) {
+        const std::optional<std::string> text = native::ReceiveDrop();
+        if (!text || !Takes(*text, 0)) {
+            fl_beep(FL_BEEP_ERROR);
+            return;
+        }
+        textBuffer.unselect();
+        insert_position(position);
         insert(text->c_str());
         show_insert_position();
     }

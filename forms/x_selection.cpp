@@ -1,8 +1,9 @@
-// Receiving selections; see x_selection.h. FLTK 1.3.8 copies an incremental
-// (INCR) transfer into a buffer it never allocated, and loses most of one that
-// follows the ICCCM exactly; this does the requestor's side itself: convert the
-// selection onto a private window's property, read it, and for INCR delete the
-// property and read each chunk the owner puts there until a zero-length one.
+// Receiving selections and drops, and serving ours by the rules; see x_selection.h.
+// FLTK 1.3.8 copies an incremental (INCR) transfer into a buffer it never
+// allocated, and loses most of one that follows the ICCCM exactly; this does
+// the requestor's side itself: convert the selection onto a private window's
+// property, read it, and for INCR delete the property and read each chunk the
+// owner puts there until a zero-length one.
 #include "forms/x_selection.h"
 
 // The toolkit's hidden window, which owns the selections it offers.
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
 
 namespace forms::native {
 
@@ -24,8 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// An owner that says nothing for this long has stopped answering.
-constexpr auto kPatience = std::chrono::seconds(3);
+// The most a whole transfer may take, however its owner paces it: one that is
+// not done by then has stopped answering, or drips too slowly to wait for.
+constexpr auto kTransferLimit = std::chrono::seconds(5);
 // More than any text a user means to paste; a larger selection is refused.
 constexpr std::size_t kLargestSelection = std::size_t{64} << 20;
 
@@ -40,6 +43,55 @@ Window Requestor(Display* display) {
     return requestor;
 }
 
+// FLTK 1.3.8 serves our selections without looking at the request: asked with
+// property None, as obsolete requestors ask, it writes to property None, and a
+// target it does not serve (MULTIPLE, an image, a made-up atom) it answers as
+// served without writing anything. Each request is put right before it gets
+// there: property None becomes the target, as the ICCCM tells owners to treat
+// obsolete requestors, and a target the toolkit does not serve is refused here.
+int PutRequestRight(void* event, void*) {
+    auto& request = static_cast<XEvent*>(event)->xselectionrequest;
+    if (request.type != SelectionRequest) return 0;
+    if (request.property == None) request.property = request.target;
+    Display* display = request.display;
+    static const Atom served[] = {
+        XInternAtom(display, "TARGETS", False),       XInternAtom(display, "UTF8_STRING", False), XA_STRING,
+        XInternAtom(display, "TEXT", False),          XInternAtom(display, "COMPOUND_TEXT", False),
+        XInternAtom(display, "text/plain", False),    XInternAtom(display, "text/plain;charset=UTF-8", False),
+        XInternAtom(display, "text/plain;charset=utf-8", False),
+    };
+    if (std::find(std::begin(served), std::end(served), request.target) != std::end(served)) return 0;
+    XEvent refusal{};
+    refusal.xselection.type = SelectionNotify;
+    refusal.xselection.requestor = request.requestor;
+    refusal.xselection.selection = request.selection;
+    refusal.xselection.target = request.target;
+    refusal.xselection.property = None;
+    refusal.xselection.time = request.time;
+    XSendEvent(display, request.requestor, False, NoEventMask, &refusal);  // a requestor that is gone: absorbed
+    return 1;
+}
+
+// While a transfer waits, the windows stay drawn and our own selections stay
+// served: those events go to the toolkit now. Input and everything else stays
+// queued for after the transfer, in its order.
+void KeepAlive(Display* display) {
+    XEvent event;
+    bool exposed = false;
+    for (const int type : {Expose, GraphicsExpose}) {
+        while (XCheckTypedEvent(display, type, &event)) {
+            fl_handle(event);
+            exposed = true;
+        }
+    }
+    for (const int type : {SelectionRequest, SelectionClear}) {
+        while (XCheckTypedEvent(display, type, &event)) {
+            if (!PutRequestRight(&event, nullptr)) fl_handle(event);
+        }
+    }
+    if (exposed) Fl::flush();
+}
+
 // Waits for an event of the type on the window, leaving every other event queued
 // for the toolkit.
 bool WaitFor(Display* display, Window window, int type, XEvent& event, Clock::time_point deadline,
@@ -48,10 +100,11 @@ bool WaitFor(Display* display, Window window, int type, XEvent& event, Clock::ti
         while (XCheckTypedWindowEvent(display, window, type, &event)) {
             if (wanted(event)) return true;
         }
+        KeepAlive(display);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, static_cast<int>(std::min<long long>(left, 100)));
+        poll(&connection, 1, static_cast<int>(std::min<long long>(left, 50)));
     }
 }
 
@@ -103,14 +156,14 @@ struct Received {
     bool refused = false;
 };
 
-Received Receive(Display* display, Window window, Atom selection, Atom target) {
+Received Receive(Display* display, Window window, Atom selection, Atom target, Clock::time_point deadline) {
     const Atom property = XInternAtom(display, "VANTOREL_SELECTION", False);
     const Atom incr = XInternAtom(display, "INCR", False);
     XDeleteProperty(display, window, property);
     XConvertSelection(display, selection, target, property, window, fl_event_time);
     XFlush(display);
     XEvent event;
-    if (!WaitFor(display, window, SelectionNotify, event, Clock::now() + kPatience, [&](const XEvent& e) {
+    if (!WaitFor(display, window, SelectionNotify, event, deadline, [&](const XEvent& e) {
             return e.xselection.selection == selection;
         })) {
         return {};
@@ -128,7 +181,7 @@ Received Receive(Display* display, Window window, Atom selection, Atom target) {
     // chunk; each new value is the next one, and an empty one ends the transfer.
     std::string whole;
     for (;;) {
-        const bool arrived = WaitFor(display, window, PropertyNotify, event, Clock::now() + kPatience,
+        const bool arrived = WaitFor(display, window, PropertyNotify, event, deadline,
                                      [&](const XEvent& e) {
                                          return e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
                                      });
@@ -153,12 +206,9 @@ public:
     std::string text;
 };
 
-}  // namespace
-
-std::optional<std::string> ReceiveSelection(bool clipboard) {
-    fl_open_display();
-    Display* display = fl_display;
-    const Atom selection = clipboard ? XInternAtom(display, "CLIPBOARD", False) : XA_PRIMARY;
+// The selection's text, from whoever owns it, within one time limit for the
+// whole transfer. Our own comes from the toolkit's buffer.
+std::optional<std::string> ReceiveFrom(Display* display, Atom selection, bool clipboard) {
     const Window owner = XGetSelectionOwner(display, selection);
     if (owner == None) return std::nullopt;
     if (owner == fl_message_window) {
@@ -170,11 +220,12 @@ std::optional<std::string> ReceiveSelection(bool clipboard) {
         return own.text;
     }
     const Window window = Requestor(display);
-    Received received = Receive(display, window, selection, XInternAtom(display, "UTF8_STRING", False));
+    const auto deadline = Clock::now() + kTransferLimit;
+    Received received = Receive(display, window, selection, XInternAtom(display, "UTF8_STRING", False), deadline);
     // Only an owner that refused UTF-8 is asked for Latin-1; one that failed or
     // went silent is not asked again, and neither is whoever owns it by now.
     if (received.refused) {
-        received = Receive(display, window, selection, XA_STRING);
+        received = Receive(display, window, selection, XA_STRING, deadline);
         if (received.text) received.text = Latin1ToUtf8(*received.text);
     }
     std::optional<std::string> text = std::move(received.text);
@@ -190,6 +241,22 @@ std::optional<std::string> ReceiveSelection(bool clipboard) {
            XCheckTypedWindowEvent(display, window, SelectionNotify, &stale)) {
     }
     return text;
+}
+
+}  // namespace
+
+void ServeSelectionsByTheRules() { Fl::add_system_handler(PutRequestRight, nullptr); }
+
+std::optional<std::string> ReceiveSelection(bool clipboard) {
+    fl_open_display();
+    return ReceiveFrom(fl_display, clipboard ? XInternAtom(fl_display, "CLIPBOARD", False) : XA_PRIMARY, clipboard);
+}
+
+std::optional<std::string> ReceiveDrop() {
+    fl_open_display();
+    // A drag out of our own window offers what it also made the primary
+    // selection: the toolkit's drag owns the drop selection with that text.
+    return ReceiveFrom(fl_display, XInternAtom(fl_display, "XdndSelection", False), false);
 }
 
 std::size_t LargestServableText() {

@@ -5,7 +5,6 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -78,13 +77,25 @@ void DispatchGlib() {
     }
 }
 
-void RunNow(void* data) {
-    std::unique_ptr<std::function<void()>> code(static_cast<std::function<void()>*>(data));
-    toolkit::Guarded(*code);
+// What the bus asked to run from the loop.
+std::vector<std::function<void()>>& Soon() {
+    static std::vector<std::function<void()>> soon;
+    return soon;
+}
+
+// As a click of the mouse runs: what it raises reaches the application object
+// before the loop waits again.
+void RunWhatIsDue() {
+    std::vector<std::function<void()>> due;
+    due.swap(Soon());
+    for (const auto& code : due) toolkit::Guarded(code);
 }
 
 }  // namespace
 
+// Code the bus asked for while GLib was prepared runs without waiting for an
+// event first: the toolkit's wait (or a timer within it) would hold it, and
+// what it raises, until some event arrived.
 void WaitForEvents() {
     // What became ready since the last dispatch (a reply read in along with
     // another message, a source added meanwhile) runs first: no descriptor would
@@ -92,12 +103,12 @@ void WaitForEvents() {
     // with no more events coming, would otherwise not answer the registry.
     DispatchGlib();
     PrepareGlib();
-    Fl::wait();
+    if (Soon().empty()) Fl::wait();
+    else Fl::check();
     DispatchGlib();
+    RunWhatIsDue();
 }
 
-void RunSoon(std::function<void()> code) {
-    Fl::add_timeout(0.0, RunNow, new std::function<void()>(std::move(code)));
-}
+void RunSoon(std::function<void()> code) { Soon().push_back(std::move(code)); }
 
 }  // namespace forms::access::loop

@@ -13,7 +13,10 @@ TTextControl* TextControlOf(const Node& node) {
     return node.kind == Kind::Field || node.kind == Kind::Memo ? static_cast<TTextControl*>(node.control) : nullptr;
 }
 
-int CharCount(const std::string& text) { return static_cast<int>(g_utf8_strlen(text.c_str(), -1)); }
+// The controls hold well-formed UTF-8 only; the counts still never look past the text.
+int CharCount(const std::string& text) {
+    return static_cast<int>(g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size())));
+}
 
 int CharAt(const std::string& text, std::size_t byte) {
     return static_cast<int>(g_utf8_strlen(text.c_str(), static_cast<gssize>(std::min(byte, text.size()))));
@@ -31,15 +34,23 @@ std::string TextOf(const Node& node) {
     return control != nullptr ? control->Content() : "";
 }
 
+// Every offset, length and range a client sends is checked against the text:
+// a call out of bounds changes nothing and gets an empty answer.
+bool InText(const std::string& text, gint offset) { return offset >= 0 && offset <= CharCount(text); }
+
+// A range a client names, end -1 (or any negative end) meaning the end of the
+// text, as the toolkits read it; false when it does not lie in the text.
+bool RangeIn(const std::string& text, gint start, gint& end) {
+    if (end < 0) end = CharCount(text);
+    return InText(text, start) && InText(text, end) && start <= end;
+}
+
 // Byte position of a character offset; an offset outside the text is its end.
 std::size_t ByteAt(const std::string& text, int offset) {
     const int count = CharCount(text);
     if (offset < 0 || offset > count) offset = count;
     return static_cast<std::size_t>(g_utf8_offset_to_pointer(text.c_str(), offset) - text.c_str());
 }
-
-// The same, for an offset that moves the caret: below the text is its start.
-std::size_t CaretByteAt(const std::string& text, int offset) { return ByteAt(text, std::max(0, offset)); }
 
 bool SelectionOf(const Node& node, int& start, int& end) {
     const TTextControl* control = TextControlOf(node);
@@ -55,8 +66,9 @@ gchar* GetText(AtkText* text, gint start, gint end) {
     const Node* node = NodeOf(text);
     if (node == nullptr) return g_strdup("");
     const std::string whole = TextOf(*node);
+    if (!InText(whole, start)) return g_strdup("");
     const std::size_t from = ByteAt(whole, start);
-    const std::size_t to = end < 0 ? whole.size() : std::max(from, ByteAt(whole, end));
+    const std::size_t to = end < 0 ? whole.size() : std::max(from, ByteAt(whole, end));  // past the end: to the end
     return g_strndup(whole.c_str() + from, to - from);
 }
 
@@ -81,8 +93,8 @@ gint GetCaretOffset(AtkText* text) {
 gboolean SetCaretOffset(AtkText* text, gint offset) {
     Node* node = NodeOf(text);
     TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
-    if (control == nullptr) return FALSE;
-    toolkit::Guarded([&] { control->SetCaret(CaretByteAt(control->Content(), offset)); });
+    if (control == nullptr || !InText(control->Content(), offset)) return FALSE;
+    toolkit::Guarded([&] { control->SetCaret(ByteAt(control->Content(), offset)); });
     return TRUE;
 }
 
@@ -94,7 +106,10 @@ gchar* GetStringAtOffset(AtkText* text, gint offset, AtkTextGranularity granular
     if (node == nullptr) return g_strdup("");
     const std::string whole = TextOf(*node);
     const int count = CharCount(whole);
-    offset = std::clamp(offset, 0, count);
+    if (!InText(whole, offset)) {
+        *start = *end = -1;
+        return nullptr;
+    }
     std::vector<gunichar> characters;
     for (const char* p = whole.c_str(); *p != '\0'; p = g_utf8_next_char(p)) characters.push_back(g_utf8_get_char(p));
     int from = offset, to = std::min(offset + 1, count);
@@ -134,10 +149,9 @@ gboolean SetSelection(AtkText* text, gint number, gint start, gint end) {
     Node* node = NodeOf(text);
     TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
     if (control == nullptr || number != 0) return FALSE;
-    toolkit::Guarded([&] {
-        const std::string whole = control->Content();
-        control->Select(CaretByteAt(whole, start), CaretByteAt(whole, end));
-    });
+    const std::string whole = control->Content();
+    if (!InText(whole, start) || !InText(whole, end)) return FALSE;
+    toolkit::Guarded([&] { control->Select(ByteAt(whole, start), ByteAt(whole, end)); });
     return TRUE;
 }
 
@@ -151,11 +165,11 @@ gboolean RemoveSelection(AtkText* text, gint number) {
 
 void CharacterExtents(AtkText* text, gint offset, gint* x, gint* y, gint* width, gint* height,
                       AtkCoordType coords) {
-    *x = *y = *width = *height = 0;
+    *x = *y = *width = *height = -1;  // what ATK answers for an offset it has no character at
     const Node* node = NodeOf(text);
     const TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
-    if (control == nullptr) return;
-    Place(*node, control->CharacterBounds(CaretByteAt(control->Content(), offset)), x, y, width, height, coords);
+    if (control == nullptr || offset < 0 || offset >= CharCount(control->Content())) return;
+    Place(*node, control->CharacterBounds(ByteAt(control->Content(), offset)), x, y, width, height, coords);
 }
 
 // ----- AtkEditableText: the control judges every edit as it judges the user's
@@ -173,9 +187,13 @@ void InsertText(AtkEditableText* text, const gchar* string, gint length, gint* p
     Node* node = NodeOf(text);
     TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
     if (control == nullptr || string == nullptr || position == nullptr) return;
-    const std::string inserted(string, length < 0 ? std::strlen(string) : static_cast<std::size_t>(length));
+    // The length is the client's claim about its string: never read past the string.
+    const std::size_t available = std::strlen(string);
+    if (length >= 0 && static_cast<std::size_t>(length) > available) return;
+    if (!InText(control->Content(), *position)) return;
+    const std::string inserted(string, length < 0 ? available : static_cast<std::size_t>(length));
     toolkit::Guarded([&] {
-        const std::size_t at = CaretByteAt(control->Content(), *position);
+        const std::size_t at = ByteAt(control->Content(), *position);
         if (!control->ReplaceText(at, at, inserted)) {
             toolkit::Beep();
             return;
@@ -188,10 +206,10 @@ void InsertText(AtkEditableText* text, const gchar* string, gint length, gint* p
 void DeleteText(AtkEditableText* text, gint start, gint end) {
     Node* node = NodeOf(text);
     TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
-    if (control == nullptr) return;
+    if (control == nullptr || !RangeIn(control->Content(), start, end)) return;
     toolkit::Guarded([&] {
         const std::string whole = control->Content();
-        control->ReplaceText(CaretByteAt(whole, start), ByteAt(whole, end), "");
+        control->ReplaceText(ByteAt(whole, start), ByteAt(whole, end), "");
     });
 }
 

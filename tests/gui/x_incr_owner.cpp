@@ -2,22 +2,28 @@
 // file and serves them the way the ICCCM describes for large data: a selection
 // larger than one chunk goes by INCR, one chunk for each deletion of the
 // property, then a zero-length chunk. With --stall it stops answering after the
-// first chunk, as a hung owner would. Prints "ready" once it owns the selection;
-// runs until killed.
-//   x_incr_owner clipboard|primary FILE [--stall]
+// first chunk, as a hung owner would; with --drip it sends every selection by
+// INCR one byte a chunk, each half a second after the last, as a slow owner
+// would. Prints "ready" once it owns the selection, "incr" as each incremental
+// transfer starts and "gone" when its requestor's window goes before the end
+// (the requestor gave up); runs until killed.
+//   x_incr_owner clipboard|primary FILE [--stall|--drip]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace {
 
 constexpr std::size_t kChunk = 65536;
+constexpr auto kDripPause = std::chrono::milliseconds(500);
 
 struct Transfer {
     Window requestor = 0;
@@ -26,6 +32,9 @@ struct Transfer {
     std::size_t sent = 0;
     bool active = false;
 };
+
+// A write to a requestor that has just gone is no reason to stop.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 void Notify(Display* display, const XSelectionRequestEvent& request, Atom property) {
     XEvent reply{};
@@ -42,14 +51,17 @@ void Notify(Display* display, const XSelectionRequestEvent& request, Atom proper
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s clipboard|primary FILE [--stall]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s clipboard|primary FILE [--stall|--drip]\n", argv[0]);
         return 2;
     }
     std::ifstream file(argv[2], std::ios::binary);
     const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const bool stall = argc > 3 && std::strcmp(argv[3], "--stall") == 0;
+    const bool drip = argc > 3 && std::strcmp(argv[3], "--drip") == 0;
+    const std::size_t chunk = drip ? 1 : kChunk;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return 1;
+    XSetErrorHandler(IgnoreErrors);
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     const Atom selection = std::strcmp(argv[1], "primary") == 0 ? XA_PRIMARY : XInternAtom(display, "CLIPBOARD", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -73,24 +85,27 @@ int main(int argc, char** argv) {
                 Notify(display, request, property);
             } else if (request.target != utf8 && request.target != XA_STRING) {
                 Notify(display, request, None);
-            } else if (data.size() <= kChunk) {
+            } else if (!drip && data.size() <= kChunk) {
                 XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
                 Notify(display, request, property);
             } else {
                 // Announce the size, then wait for the requestor to delete the property.
-                XSelectInput(display, request.requestor, PropertyChangeMask);
+                XSelectInput(display, request.requestor, PropertyChangeMask | StructureNotifyMask);
                 const long size = static_cast<long>(data.size());
                 XChangeProperty(display, request.requestor, property, incr, 32, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(&size), 1);
                 transfer = {request.requestor, property, request.target, 0, true};
                 Notify(display, request, property);
+                std::printf("incr\n");
+                std::fflush(stdout);
             }
             XFlush(display);
         } else if (event.type == PropertyNotify && transfer.active && event.xproperty.window == transfer.requestor &&
                    event.xproperty.atom == transfer.property && event.xproperty.state == PropertyDelete) {
             if (stall && transfer.sent > 0) continue;
-            const std::size_t count = std::min(kChunk, data.size() - transfer.sent);
+            if (drip) std::this_thread::sleep_for(kDripPause);
+            const std::size_t count = std::min(chunk, data.size() - transfer.sent);
             XChangeProperty(display, transfer.requestor, transfer.property, transfer.type, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(data.data() + transfer.sent),
                             static_cast<int>(count));
@@ -100,6 +115,10 @@ int main(int argc, char** argv) {
                 XSelectInput(display, transfer.requestor, NoEventMask);
             }
             XFlush(display);
+        } else if (event.type == DestroyNotify && transfer.active && event.xdestroywindow.window == transfer.requestor) {
+            transfer.active = false;
+            std::printf("gone\n");
+            std::fflush(stdout);
         } else if (event.type == SelectionClear) {
             return 0;
         }

@@ -1,0 +1,264 @@
+"""Vantorel among careless and hostile peers on the same desktop: selection
+requestors that break the rules, drags from sources that vanish, owners that
+drip or stall, text that is not UTF-8, and a screen-reader client calling with
+arguments out of range. Each is judged by the program being alive, its controls
+holding what they held, and the screen showing it. Run under dbus-run-session:
+the screen-reader cases use its bus, the others run the program without one."""
+
+import os
+import select
+import subprocess
+import tempfile
+import time
+import unittest
+
+import pyatspi
+
+from xsession import Program, SessionTestCase, wait_for
+
+from main_window_layout import BAUD_LIST, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
+from screen import pixels
+from test_main_window import START_LINES, MainWindowDriver
+
+PEER = os.environ.get("X_HOSTILE_PEER", "x_hostile_peer")
+INCR_OWNER = os.environ.get("X_INCR_OWNER", "x_incr_owner")
+TRANSFER_LIMIT = 5  # seconds a whole transfer may take before the program gives up
+NOT_UTF8 = b"a" * 40 + b"\xf0"
+BIG = 2 ** 31 - 1
+
+
+class WithoutBus(MainWindowDriver):
+    def start(self, extra_env=None):
+        self.x.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        return Program(self.x, [EXE], TITLE, dict(extra_env or {}, NO_AT_BRIDGE="1"))
+
+    def peer(self, *args):
+        args = [a if isinstance(a, bytes) else str(a) for a in args]  # bytes go as they are
+        result = subprocess.run([PEER, *args], env=self.x.env, capture_output=True, timeout=20,
+                                stdin=subprocess.DEVNULL)
+        return result.stdout.decode("utf-8", "replace").rstrip("\n")
+
+    def shot(self, name):
+        return self.x.screenshot(os.path.join(SCREENSHOTS, f"hostile-{name}.png"), self.app.window)
+
+    def area(self, shot, rect):
+        return pixels(shot, *rect)
+
+    def assert_alive_and_unchanged(self, results):
+        self.assertTrue(self.app.alive(), "the program died")
+        self.assertEqual(self.results(), results)
+        self.assertEqual(self.crystal_content(), "4000000  ")
+
+    def screen_point(self, point):
+        geometry = self.x.geometry(self.app.window)
+        return geometry["x"] + point[0], geometry["y"] + point[1]
+
+
+class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
+    def test_requestors_that_break_the_rules_get_an_answer_or_a_refusal(self):
+        self.calculate()
+        self.wait_results(START_LINES)
+        self.click(FIELD_START)
+        self.x.key("ctrl+a", "ctrl+c")
+        held = "4000000  "
+        wait_for(lambda: self.x.clipboard() == held and self.x.clipboard("primary") == held,
+                 "the program to own both selections")
+        before = self.shot("requests-before")
+        cases = [
+            (["UTF8_STRING"], f"property=HOSTILE_PEER type=UTF8_STRING text={held}"),
+            # An obsolete requestor names no property: the answer goes in the target's.
+            (["UTF8_STRING", "--no-property"], f"property=UTF8_STRING type=UTF8_STRING text={held}"),
+            (["TARGETS", "--no-property"], "property=TARGETS type=ATOM text=UTF8_STRING,STRING,TEXT"),
+            (["UTF8_STRING", "--vanish"], "gone"),
+            (["TARGETS", "--vanish"], "gone"),
+            (["MULTIPLE"], "refused"),
+            (["image/png"], "refused"),
+            (["HOSTILE_NONSENSE"], "refused"),
+        ]
+        for selection in ("clipboard", "primary"):
+            for args, answer in cases:
+                with self.subTest(selection=selection, ask=args):
+                    self.assertEqual(self.peer("ask", selection, *args), answer)
+                    self.assertTrue(self.app.alive(), "the program died")
+        self.assertEqual(self.area(self.shot("requests-after"), MEMO), self.area(before, MEMO))
+        self.assert_alive_and_unchanged(START_LINES)
+
+    def test_a_drag_whose_source_is_gone_is_forgotten(self):
+        for point in (FIELD_START, RESULTS, FIELD_START, RESULTS):
+            with self.subTest(point=point):
+                self.assertEqual(self.peer("drag", self.app.window, *self.screen_point(point), "vanished"), "sent")
+                self.assertTrue(self.app.alive(), "the program died")
+        self.assert_alive_and_unchanged([])
+        # What the server said of the requests to the vanished window: each kind once.
+        self.app.process.kill()
+        notes = self.app.process.communicate(timeout=10)[1].decode().splitlines()
+        self.assertTrue(notes, "nothing noted")
+        self.assertEqual(len(notes), len(set(notes)), notes)
+        for note in notes:
+            self.assertRegex(note, r"^Vantorel: passing over an X error: .+ in X_\w+$")
+
+    def test_a_drop_is_a_paste_where_it_lands_and_elsewhere_refused(self):
+        window = self.app.window
+        drop = lambda point, text: self.peer("drag", window, *self.screen_point(point), "exists", text)
+        accepted = "status accept=1 action=XdndActionCopy\nfinished"
+        before = self.shot("drop-before")
+        # Refused whole, as the same pastes are: not digits, too long, not UTF-8.
+        for text in ("12a", "1234567890", NOT_UTF8):
+            with self.subTest(field=text):
+                self.assertEqual(drop(FIELD_START, text), accepted)
+                self.assertEqual(self.area(self.shot("drop-refused"), FIELD), self.area(before, FIELD))
+        self.assertEqual(drop(RESULTS, NOT_UTF8), accepted)
+        self.assertEqual(self.area(self.shot("drop-refused"), MEMO), self.area(before, MEMO))
+        self.assertEqual(drop(BAUD_LIST, "9600"), "status accept=0 action=None")
+        self.assert_alive_and_unchanged([])
+        self.assertEqual(drop(FIELD_START, " 20000000\n"), accepted)  # trimmed, as a paste is
+        self.assertEqual(self.crystal_content(), "20000000 ")
+        self.assertEqual(drop(RESULTS, "Grüße ✓"), accepted)
+        self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), "Grüße ✓")
+
+    def test_text_that_is_not_utf8_is_refused_whole_by_a_paste(self):
+        with tempfile.NamedTemporaryFile() as file:
+            file.write(NOT_UTF8)
+            file.flush()
+            owner = self.x.run(["xclip", "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING", "-i", file.name])
+            try:
+                wait_for(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.x.env,
+                                                capture_output=True).stdout == NOT_UTF8, "xclip to own it")
+                before = self.shot("not-utf8-before")
+                for point in (RESULTS, FIELD_START):
+                    self.click(point)
+                    self.x.key("ctrl+v")
+            finally:
+                owner.kill()
+                owner.wait()
+                owner.stdout.close()
+                owner.stderr.close()
+        self.assertEqual(self.crystal_content(), "4000000  ")  # handled after the pastes
+        self.assertEqual(self.area(self.shot("not-utf8-after"), MEMO), self.area(before, MEMO))
+        self.assert_alive_and_unchanged([])
+
+
+def line(process, timeout):
+    """The next line the process prints, or None after the timeout."""
+    ready, _, _ = select.select([process.stdout], [], [], timeout)
+    return process.stdout.readline().strip() if ready else None
+
+
+class SlowOwnersTest(WithoutBus, SessionTestCase):
+    def owner(self, how, data):
+        file = tempfile.NamedTemporaryFile()
+        file.write(data)
+        file.flush()
+        process = self.x.run([INCR_OWNER, "clipboard", file.name, how])
+        self.addCleanup(file.close)
+        self.addCleanup(lambda: (process.kill(), process.wait(), process.stdout.close(), process.stderr.close()))
+        self.assertEqual(line(process, 5), b"ready")
+        return process
+
+    def test_a_dripping_or_stalling_owner_neither_freezes_the_window_nor_outlasts_the_limit(self):
+        for how in ("--drip", "--stall"):
+            with self.subTest(how=how):
+                self.click(FIELD_START)
+                self.x.key("ctrl+a")  # the program owns the primary selection
+                owner = self.owner(how, b"1" * (40 if how == "--drip" else 1 << 20))
+                self.click(RESULTS)
+                before = self.shot("slow-before")
+                started = time.monotonic()
+                self.x.key("ctrl+v")
+                self.assertEqual(line(owner, 2), b"incr")
+                # While it waits, the program answers for its own selection and redraws.
+                self.assertEqual(self.x.clipboard("primary"), "4000000  ")
+                self.x.command("xrefresh", "-solid", "red")
+                wait_for(lambda: self.area(self.shot("slow-during"), FIELD) == self.area(before, FIELD),
+                         "the field drawn again", timeout=2)
+                self.assertLess(time.monotonic() - started, TRANSFER_LIMIT)
+                # Then it gives up within the limit, changing nothing: its window for
+                # the transfer goes, which the owner sees.
+                self.assertEqual(line(owner, TRANSFER_LIMIT + 2), b"gone")
+                self.assertLess(time.monotonic() - started, TRANSFER_LIMIT + 1)
+                owner.kill()
+                self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), "")
+                self.assertTrue(self.app.alive(), "the program died")
+
+
+class ScreenReaderClientTest(SessionTestCase):
+    def setUp(self):
+        os.environ["DISPLAY"] = self.x.display
+        self.app = Program(self.x, [EXE], TITLE, {"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
+        self.accessible = wait_for(self.find_application, "Vantorel on the accessibility bus")
+        frame = next(child for child in self.accessible if child.getRoleName() == "frame")
+        named = {(child.getRoleName(), child.name): child for child in frame}
+        self.field = named[("entry", "Crystal (Hz)")]
+        self.memo = named[("text", "Results")]
+        self.calculate = named[("push button", "Calculate")]
+
+    def tearDown(self):
+        self.assertTrue(self.app.alive(), "the program died")
+        self.app.stop()
+
+    def find_application(self):
+        for application in pyatspi.Registry.getDesktop(0):
+            if application is not None and application.get_process_id() == self.app.process.pid:
+                application.clear_cache()
+                return application if application.childCount > 0 and application.name else None
+        return None
+
+    def state(self, control):
+        text = control.queryText()
+        return text.getText(0, -1), text.caretOffset, text.getNSelections()
+
+    def test_edits_with_lengths_offsets_and_ranges_out_of_bounds_change_nothing(self):
+        self.memo.queryEditableText().insertText(0, "abc", 3)
+        for control in (self.field, self.memo):
+            before = self.state(control)
+            edits = control.queryEditableText()
+            calls = [
+                ("a length past the string", lambda: edits.insertText(0, "12", BIG)),
+                ("a length one past the string", lambda: edits.insertText(0, "12", 3)),
+                ("a length that cuts a character", lambda: edits.insertText(0, "\u00e9", 1)),
+                ("a position before the text", lambda: edits.insertText(-1, "1", 1)),
+                ("a position past the text", lambda: edits.insertText(BIG, "1", 1)),
+                ("a deletion before the text", lambda: edits.deleteText(-5, 2)),
+                ("a deletion past the text", lambda: edits.deleteText(2, BIG)),
+                ("a deletion backwards", lambda: edits.deleteText(3, 1)),
+                ("a caret past the text", lambda: control.queryText().setCaretOffset(BIG)),
+                ("a caret before the text", lambda: control.queryText().setCaretOffset(-7)),
+                ("a selection out of range", lambda: control.queryText().setSelection(0, -3, 2 ** 30)),
+            ]
+            for what, call in calls:
+                with self.subTest(control=control.name, call=what):
+                    call()
+                    self.assertEqual(self.state(control), before)
+                    self.assertTrue(self.app.alive(), "the program died")
+
+    def test_reads_out_of_range_get_empty_answers(self):
+        for control in (self.field, self.memo):
+            text = control.queryText()
+            whole = text.getText(0, -1)
+            with self.subTest(control=control.name):
+                for offset, coords in ((2 ** 30, pyatspi.DESKTOP_COORDS), (-2 ** 30, pyatspi.WINDOW_COORDS)):
+                    self.assertLessEqual(text.getCharacterExtents(offset, coords)[3], 0)  # no box: no character
+                self.assertEqual(text.getText(0, BIG), whole)
+                self.assertEqual(text.getText(2 ** 30, BIG), "")
+                self.assertEqual(text.getText(-BIG, 2), "")
+                self.assertEqual(text.getCharacterAtOffset(BIG), 0)
+                self.assertEqual(text.getStringAtOffset(BIG, pyatspi.TEXT_GRANULARITY_WORD)[0], "")
+                self.assertEqual(text.getStringAtOffset(-BIG, pyatspi.TEXT_GRANULARITY_LINE)[0], "")
+                self.assertTrue(self.app.alive(), "the program died")
+
+    def test_a_calculate_from_the_bus_shows_its_error_box_at_once(self):
+        # Between the call and the box nothing else reaches the program: no input,
+        # no other call on the bus (the window list is read from the X server).
+        self.field.queryEditableText().setTextContents("")
+        for attempt in range(5):
+            with self.subTest(attempt=attempt):
+                started = time.monotonic()
+                self.calculate.queryAction().doAction(0)
+                wait_for(lambda: self.x.windows_named("^Vantorel$"), "the error box", timeout=2)
+                self.assertLess(time.monotonic() - started, 2)
+                alert = next(c for c in self.accessible if c.getRoleName() == "alert")
+                next(c for c in alert if c.getRoleName() == "push button").queryAction().doAction(0)
+                wait_for(lambda: not self.x.windows_named("^Vantorel$"), "the box to close", timeout=2)
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
