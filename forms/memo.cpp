@@ -270,7 +270,12 @@ private:
     template <class F>
     void ProgramChange(F change) {
         programChange_ = true;
+        // Not a step to undo: with undo off the buffer neither records the change
+        // nor keeps its last step, which the change would join (typing after
+        // Calculate's lines would undo them too).
+        textBuffer.canUndo(0);
         change();
+        textBuffer.canUndo(1);
         programChange_ = false;
         undoable_ = false;
     }
