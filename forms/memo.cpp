@@ -91,8 +91,9 @@ public:
             throw std::length_error("the text area is full");
         }
         ProgramChange([&] { textBuffer.append(text.c_str()); });
-        // The caret follows the lines the program adds, as after typing them (and
-        // as in a GTK text view): reading goes up from the last.
+        // The caret follows the lines the program adds, as after typing them and
+        // as in a GTK text view: a screen reader's Ctrl+Home then moves it, and
+        // reads the first line.
         SetCaret(static_cast<std::size_t>(textBuffer.length()));
         memo_.Changed();
     }
