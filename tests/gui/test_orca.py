@@ -37,6 +37,9 @@ class OrcaTest(SessionTestCase):
     def setUp(self):
         self.started = self.orca.mark()
         self.app = Program(self.x, [EXE], TITLE)
+        # A listener waits to hear the window before the first key: the program
+        # joins the bus only after its first frame.
+        self.orca.wait_said(self.started, r"^Vantorel for PIC frame", r"^600\b")
 
     def tearDown(self):
         # Orca takes a window activation right after a key that it consumed for
