@@ -74,13 +74,20 @@ void AnnounceFocus(Node& node) {
 // When the error box closes, both the program and a window manager give the
 // window the keyboard back, and the window manager may take it once more in
 // between (openbox does): the window is told active once that has settled.
+// Then, as no event may come to ask again, the server is asked every moment
+// until it gives the window the keyboard (for a few seconds at most).
 constexpr guint kSettleAfterBoxMs = 150;
+constexpr int kSettleAsks = 20;
 
 void NoteActivation();
 
 gboolean Settled(gpointer) {
-    State().settling = 0;
+    Bridge& bridge = State();
+    bridge.holding = false;
     NoteActivation();
+    const bool waiting = !bridge.frameActive && bridge.alert == nullptr && bridge.frame->form->Focused();
+    if (waiting && ++bridge.settleAsks < kSettleAsks) return G_SOURCE_CONTINUE;
+    bridge.settling = 0;
     return G_SOURCE_REMOVE;
 }
 
@@ -96,7 +103,7 @@ void NoteActivation() {
     // keyboard, not the toolkit, which gives its focus back before the server
     // moves the keyboard.
     const bool active = bridge.alert == nullptr && events::KeyboardInFocusedWindow();
-    if (active == bridge.frameActive || (active && bridge.settling != 0)) return;
+    if (active == bridge.frameActive || (active && bridge.holding)) return;
     bridge.frameActive = active;
     g_signal_emit_by_name(bridge.frame->atk, active ? "activate" : "deactivate");
     atk_object_notify_state_change(bridge.frame->atk, ATK_STATE_ACTIVE, active);
@@ -297,6 +304,8 @@ void AlertClosed() {
     bridge.alert = nullptr;
     bridge.closeAlert = nullptr;
     // Active again once its window has the keyboard back for good.
+    bridge.holding = true;
+    bridge.settleAsks = 0;
     if (bridge.settling == 0) bridge.settling = g_timeout_add(kSettleAfterBoxMs, Settled, nullptr);
 }
 

@@ -61,7 +61,11 @@ struct Bridge {
     Node* frame = nullptr;  // the main form's
     /// What the bus was last told of the main form: active, and its focused control.
     bool frameActive = false;
-    guint settling = 0;  // the GLib source that ends the wait after the error box
+    // After the error box: the activation held back, and the GLib source that
+    // ends the wait and asks the server again.
+    bool holding = false;
+    guint settling = 0;
+    int settleAsks = 0;
     Node* focused = nullptr;
     Node* alert = nullptr;
     std::function<void()> closeAlert;
