@@ -19,6 +19,7 @@ class WindowOriginTest(unittest.TestCase):
     def setUp(self):
         self.assertEqual(tools_missing(), [])
         self.session = XSession(1024, 768)
+        self.session.private_session_bus()
         self.manager = self.session.run([WINDOW_MANAGER])
         self.assertEqual(self.manager.stdout.readline().strip(), b"ready")
         bus = os.environ.get("DBUS_SESSION_BUS_ADDRESS")
