@@ -1,6 +1,10 @@
 // The start-up baseline: a plain FLTK program with the same kinds and number of
 // widgets as Vantorel's window and the same faces, built in code, with no form
-// description and no class library.
+// description and no class library. Options for the other measures:
+//   --no-locale  opens the display as Vantorel does, without the toolkit's
+//                setlocale(LC_CTYPE, "") and input-method modifiers;
+//   --long-line  the text editor starts with one line of a million characters,
+//                wrapped at the width of Vantorel's results area.
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -9,10 +13,23 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Editor.H>
+#include <FL/x.H>
 
+#include <cstring>
 #include <initializer_list>
+#include <string>
 
-int main() {
+int main(int argc, char** argv) {
+    bool noLocale = false, longLine = false;
+    for (int i = 1; i < argc; ++i) {
+        noLocale = noLocale || std::strcmp(argv[i], "--no-locale") == 0;
+        longLine = longLine || std::strcmp(argv[i], "--long-line") == 0;
+    }
+    if (noLocale) {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) return 1;
+        fl_open_display(display);
+    }
     Fl::set_font(FL_FREE_FONT, " Liberation Sans");
     Fl::set_font(FL_FREE_FONT + 1, "BLiberation Sans");
     const Fl_Font plain = FL_FREE_FONT, bold = FL_FREE_FONT + 1;
@@ -57,6 +74,10 @@ int main() {
     memo->buffer(new Fl_Text_Buffer);
     memo->textfont(plain);
     memo->textsize(13);
+    if (longLine) {
+        memo->wrap_mode(Fl_Text_Display::WRAP_AT_PIXEL, 193 - 4 - 16 - 6);  // beside the bar, inside the margins
+        memo->buffer()->text(std::string(1000000, 'x').c_str());
+    }
     window->end();
     window->size_range(577, 177, 577, 177);
     window->show();

@@ -1,24 +1,44 @@
-"""Measures Vantorel against its budgets in one run and prints the figures:
-the calculation beside snprintf, start-up time and idle memory beside a bare
-FLTK program (medians, interleaved runs), and the click-to-screen time of
-Calculate from the timing build. Exits non-zero when a budget is missed."""
+"""Measures Vantorel against its budgets in one run and prints the figures: the
+calculation beside snprintf; start-up (to the window's map and to its first
+frame) and idle memory beside a bare FLTK program, in the C locale and in a
+UTF-8 one (the users'), and the first frame with an accessibility bus; the cost
+of a key in a line of a million characters beside a bare FLTK text editor; and
+the click-to-screen time of Calculate from the timing build.
+
+Start-up runs are interleaved, one run of each program in turn, so that drift on
+a shared machine hits them alike. Each figure is the median with its spread (the
+middle half of the runs); a ratio is the median of the ratios of the runs made
+side by side, with its 95 % confidence interval, and a ratio budget is missed
+only when the whole interval lies above it: when Vantorel really got slower, not
+when the machine was busy. Exits non-zero when a budget is missed."""
 
 import json
+import math
 import os
 import re
+import signal
 import statistics
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "gui"))
 from xsession import Program, XSession, wait_for  # noqa: E402
 
 BUILD = sys.argv[1]
-RUNS = int(os.environ.get("STARTUP_RUNS", "15"))
+RUNS = int(os.environ.get("STARTUP_RUNS", "31"))
 CLICKS = int(os.environ.get("CLICKS", "40"))
+LONG_LINE_KEYS = int(os.environ.get("LONG_LINE_KEYS", "20"))
+UTF8_LOCALE = "C.UTF-8"  # what Xlib reads as en_US.UTF-8: the Compose table and input methods of UTF-8 users
+WHITE_POINT = (370, 40)  # inside the results area, which the first frame paints white
+
+VANTOREL = os.path.join(BUILD, "ui", "vantorel")
+BARE = os.path.join(BUILD, "bench", "bare_fltk")
 
 BUDGETS = {
-    "startup_ratio": 1.15,
+    "startup_ratio_c": 1.15,
+    "startup_ratio_utf8": 1.15,
+    "first_frame_bus_ratio": 1.10,
     "memory_ratio": 1.20,
     "click_to_screen_ms": 2.0,
     "run_calculation_ns": 1000.0,
@@ -36,23 +56,136 @@ def calc_benchmark():
     return medians
 
 
-def startup(session):
-    probe = os.path.join(BUILD, "bench", "startup_probe")
-    programs = {"vantorel": os.path.join(BUILD, "ui", "vantorel"),
-                "bare": os.path.join(BUILD, "bench", "bare_fltk")}
-    samples = {name: [] for name in programs}
-    # Interleaved, one run at a time, so that drift hits both alike.
-    for _ in range(RUNS):
-        for name, path in programs.items():
-            out = session.command(probe, "1", path, timeout=60)
-            milliseconds, kilobytes = out.split()
-            samples[name].append((float(milliseconds), int(kilobytes)))
-    return {name: (statistics.median(s[0] for s in runs), statistics.median(s[1] for s in runs))
-            for name, runs in samples.items()}
+# ----- statistics
 
+def spread(values):
+    """Median and the middle half: (median, first quartile, third quartile)."""
+    quartiles = statistics.quantiles(values, n=4, method="inclusive")
+    return statistics.median(values), quartiles[0], quartiles[2]
+
+
+def median_interval(values, confidence=0.95):
+    """The median with a distribution-free confidence interval from order statistics."""
+    ordered, n = sorted(values), len(values)
+    tail = (1 - confidence) / 2
+    k, below = 0, 0.0
+    while True:  # the largest k with P(Binomial(n, 1/2) < k) <= tail
+        below_next = below + math.comb(n, k) / 2 ** n
+        if below_next > tail:
+            break
+        below, k = below_next, k + 1
+    if k == 0:
+        return statistics.median(ordered), ordered[0], ordered[-1]
+    return statistics.median(ordered), ordered[k - 1], ordered[n - k]
+
+
+def ratio_of_runs(numerators, denominators):
+    return median_interval([a / b for a, b in zip(numerators, denominators)])
+
+
+# ----- start-up
+
+def program_env(session, locale=None, bus=None):
+    """The session's display with only the locale and bus asked for."""
+    env = {name: value for name, value in session.env.items()
+           if name not in ("LANG", "LANGUAGE", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")
+           and not name.startswith("LC_")}
+    if locale:
+        env["LANG"] = locale
+    if bus:
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus
+    return env
+
+
+def start_bus():
+    """A private session bus, as a desktop session has, with its accessibility bus on demand."""
+    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                              start_new_session=True)
+    address = daemon.stdout.readline().decode().strip()
+    if not address:
+        raise RuntimeError("dbus-daemon did not start")
+    return daemon, address
+
+
+def stop_bus(daemon):
+    # The daemon and what it started for the bus (the accessibility bus launcher).
+    os.killpg(daemon.pid, signal.SIGTERM)
+    daemon.wait(timeout=10)
+    daemon.stdout.close()
+
+
+def startup(session, bus):
+    probe = os.path.join(BUILD, "bench", "startup_probe")
+    variants = {
+        "vantorel C": ([VANTOREL], None, None),
+        "bare C": ([BARE], None, None),
+        "vantorel UTF-8": ([VANTOREL], UTF8_LOCALE, None),
+        "bare UTF-8": ([BARE], UTF8_LOCALE, None),
+        "bare UTF-8 without the character locale": ([BARE, "--no-locale"], UTF8_LOCALE, None),
+        "vantorel UTF-8 with a bus": ([VANTOREL], UTF8_LOCALE, bus),
+    }
+    samples = {name: {"map": [], "frame": [], "kb": []} for name in variants}
+    names = list(variants)
+    for run in range(RUNS):
+        # One run of each in turn, starting one further along each round.
+        for name in names[run % len(names):] + names[:run % len(names)]:
+            args, locale, address = variants[name]
+            out = subprocess.run([probe, "1", *map(str, WHITE_POINT), *args], env=program_env(session, locale, address),
+                                 capture_output=True, text=True, timeout=60, check=True).stdout
+            mapped, drawn, kilobytes = out.split()
+            samples[name]["map"].append(float(mapped))
+            samples[name]["frame"].append(float(drawn))
+            samples[name]["kb"].append(int(kilobytes))
+    return samples
+
+
+# ----- a key in a long line
+
+def long_line_key_ms(session, args, title, fill):
+    """Milliseconds a typed key costs at the end of a line of a million characters:
+    the time of a burst of keys, less that of the same sequence without them, per key.
+    The crystal field serves a copy only once every earlier key is handled and drawn."""
+    app = Program(session, args, title)
+    try:
+        fill(app)
+        field, memo = (72, 64), (440, 90)
+
+        def sequence(keys):
+            session.click(app.window, *memo)
+            session.key("ctrl+End")
+            started = time.monotonic()
+            if keys:
+                session.xdotool("type", "--delay", "0", "y" * keys)
+            session.click(app.window, *field)
+            session.copy_with("ctrl+a", "ctrl+c")
+            return time.monotonic() - started
+
+        sequence(0)  # the line laid out once
+        samples = [(sequence(LONG_LINE_KEYS) - sequence(0)) / LONG_LINE_KEYS * 1000 for _ in range(3)]
+        return statistics.median(samples)
+    finally:
+        app.stop()
+
+
+def long_line(session):
+    line = "x" * 1_000_000
+
+    def paste(app):
+        session.set_clipboard(line)
+        session.click(app.window, 440, 90)
+        session.key("ctrl+v")
+        session.click(app.window, 72, 64)
+        wait_for(lambda: session.copy_with("ctrl+a", "ctrl+c") == "4000000  ", "the paste to be handled")
+
+    return (long_line_key_ms(session, [VANTOREL], "Vantorel for PIC", paste),
+            long_line_key_ms(session, [BARE, "--long-line"], "Bare FLTK", lambda app: None))
+
+
+# ----- click to screen
 
 def click_to_screen(session):
-    app = Program(session, [os.path.join(BUILD, "ui", "vantorel")], "Vantorel for PIC")
+    app = Program(session, [VANTOREL], "Vantorel for PIC")
     try:
         for _ in range(CLICKS):
             session.click(app.window, 172, 140)
@@ -67,61 +200,88 @@ def click_to_screen(session):
     return statistics.median(times), max(times)
 
 
+# ----- report
+
+def ms(values):
+    median, low, high = spread(values)
+    return f"{median:.1f} ms ({low:.1f}–{high:.1f})"
+
+
+def ratio_text(interval):
+    median, low, high = interval
+    return f"{median:.2f}x [{low:.2f}–{high:.2f}]"
+
+
 def main():
     calc = calc_benchmark()
     session = XSession()
+    daemon, bus = start_bus()
     try:
-        start = startup(session)
+        start = startup(session, bus)
+        key_ms, bare_key_ms = long_line(session)
         click_median, click_max = click_to_screen(session)
     finally:
+        stop_bus(daemon)
         session.close()
 
+    v_c, b_c = start["vantorel C"], start["bare C"]
+    v_u, b_u = start["vantorel UTF-8"], start["bare UTF-8"]
+    b_n, v_bus = start["bare UTF-8 without the character locale"], start["vantorel UTF-8 with a bus"]
+    intervals = {
+        "startup_ratio_c": ratio_of_runs(v_c["map"], b_c["map"]),
+        "startup_ratio_utf8": ratio_of_runs(v_u["map"], b_u["map"]),
+        "first_frame_bus_ratio": ratio_of_runs(v_bus["frame"], v_u["frame"]),
+    }
+    memory = (statistics.median(v_c["kb"]), statistics.median(b_c["kb"]))
     figures = {
         "run_calculation_ns": calc["BM_RunCalculation"],
-        "fixed_point_ns": calc["BM_FixedPointText"],
-        "snprintf_ns": calc["BM_SnprintfBaseline"],
-        "arithmetic_exact_ns": calc["BM_ArithmeticExact"],
-        "arithmetic_int128_ns": calc.get("BM_ArithmeticInt128", float("nan")),
-        "arithmetic_x87_ns": calc.get("BM_ArithmeticX87", float("nan")),
-        "startup_ms": start["vantorel"][0],
-        "bare_startup_ms": start["bare"][0],
-        "rss_kb": start["vantorel"][1],
-        "bare_rss_kb": start["bare"][1],
+        "memory_ratio": memory[0] / memory[1],
         "click_to_screen_ms": click_median,
-        "click_to_screen_max_ms": click_max,
     }
-    figures["startup_ratio"] = figures["startup_ms"] / figures["bare_startup_ms"]
-    figures["memory_ratio"] = figures["rss_kb"] / figures["bare_rss_kb"]
-    figures["fixed_point_ratio"] = figures["fixed_point_ns"] / figures["snprintf_ns"]
-    figures["arithmetic_int128_ratio"] = figures["arithmetic_exact_ns"] / figures["arithmetic_int128_ns"]
-    figures["arithmetic_ratio"] = figures["arithmetic_exact_ns"] / figures["arithmetic_x87_ns"]
+    fixed_point = calc["BM_FixedPointText"] / calc["BM_SnprintfBaseline"]
+    portable = calc["BM_ArithmeticExact"] / calc.get("BM_ArithmeticInt128", float("nan"))
+    arithmetic = calc["BM_ArithmeticExact"] / calc.get("BM_ArithmeticX87", float("nan"))
+    n = f"median of {RUNS} (middle half)"
 
     rows = [
-        ("RunCalculation", f"{figures['run_calculation_ns']:.0f} ns", "< 1000 ns"),
+        ("RunCalculation", f"{calc['BM_RunCalculation']:.0f} ns", "< 1000 ns"),
         ("FixedPointText / snprintf(\"%.4f\")",
-         f"{figures['fixed_point_ns']:.0f} / {figures['snprintf_ns']:.0f} ns = {figures['fixed_point_ratio']:.2f}x",
-         "(reported)"),
+         f"{calc['BM_FixedPointText']:.0f} / {calc['BM_SnprintfBaseline']:.0f} ns = {fixed_point:.2f}x", "(reported)"),
         ("CalculateBaud + 4 fixed-point numbers, portable 128-bit steps / unsigned __int128",
-         f"{figures['arithmetic_exact_ns']:.0f} / {figures['arithmetic_int128_ns']:.0f} ns = "
-         f"{figures['arithmetic_int128_ratio']:.2f}x", "(reported)"),
+         f"{calc['BM_ArithmeticExact']:.0f} / {calc.get('BM_ArithmeticInt128', float('nan')):.0f} ns = {portable:.2f}x",
+         "(reported)"),
         ("CalculateBaud + 4 fixed-point numbers, exact integers / x87 long double",
-         f"{figures['arithmetic_exact_ns']:.0f} / {figures['arithmetic_x87_ns']:.0f} ns = "
-         f"{figures['arithmetic_ratio']:.2f}x", "(reported)"),
-        ("Start-up to window mapped, median of " + str(RUNS),
-         f"{figures['startup_ms']:.1f} / {figures['bare_startup_ms']:.1f} ms = {figures['startup_ratio']:.2f}x",
-         "<= 1.15x"),
-        ("Idle resident memory, median",
-         f"{figures['rss_kb']} / {figures['bare_rss_kb']} kB = {figures['memory_ratio']:.2f}x", "<= 1.20x"),
+         f"{calc['BM_ArithmeticExact']:.0f} / {calc.get('BM_ArithmeticX87', float('nan')):.0f} ns = {arithmetic:.2f}x",
+         "(reported)"),
+        (f"Start-up to window mapped, C locale, {n}",
+         f"{ms(v_c['map'])} / {ms(b_c['map'])} = {ratio_text(intervals['startup_ratio_c'])}", "<= 1.15x"),
+        (f"Start-up to window mapped, {UTF8_LOCALE} (the users'), {n}",
+         f"{ms(v_u['map'])} / {ms(b_u['map'])} = {ratio_text(intervals['startup_ratio_utf8'])}", "<= 1.15x"),
+        (f"Start-up to first frame, C locale / {UTF8_LOCALE}", f"{ms(v_c['frame'])} / {ms(v_u['frame'])}",
+         "(reported)"),
+        (f"First frame with an accessibility bus / without, {UTF8_LOCALE}",
+         f"{ms(v_bus['frame'])} / {ms(v_u['frame'])} = {ratio_text(intervals['first_frame_bus_ratio'])}", "<= 1.10x"),
+        (f"Bare FLTK to window mapped in {UTF8_LOCALE}, with / without the character locale and input method",
+         f"{ms(b_u['map'])} / {ms(b_n['map'])}", "(reported)"),
+        ("Idle resident memory, C locale, median",
+         f"{memory[0]:.0f} / {memory[1]:.0f} kB = {figures['memory_ratio']:.2f}x", "<= 1.20x"),
+        (f"A key at the end of a line of 10^6 characters, wrapped, median of 3 x {LONG_LINE_KEYS} keys",
+         f"{key_ms:.0f} ms / {bare_key_ms:.0f} ms (bare Fl_Text_Editor, same wrap)", "(reported)"),
         ("Calculate click to lines on screen, median of " + str(CLICKS),
-         f"{figures['click_to_screen_ms']:.3f} ms (max {figures['click_to_screen_max_ms']:.3f} ms)", "< 2 ms"),
+         f"{click_median:.3f} ms (max {click_max:.3f} ms)", "< 2 ms"),
     ]
     print("| measure | Vantorel / baseline | budget |")
     print("|---|---|---|")
     for row in rows:
         print("| " + " | ".join(row) + " |")
+    print("ratios: median of the side-by-side runs [95 % confidence interval]; times: median (middle half)")
 
     missed = [name for name, limit in BUDGETS.items()
-              if (figures[name] > limit if name.endswith("ratio") else figures[name] >= limit)]
+              if (intervals[name][1] > limit if name in intervals else
+                  figures[name] > limit if name.endswith("ratio") else figures[name] >= limit)]
+    for name, (median, _, _) in intervals.items():
+        if median > BUDGETS[name] and name not in missed:
+            print(f"note: {name} {median:.2f}x is over {BUDGETS[name]}x, within the noise of this run")
     if missed:
         print("budgets missed: " + ", ".join(missed))
         return 1

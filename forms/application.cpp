@@ -7,6 +7,7 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -17,6 +18,7 @@
 #include "forms/form_loader.h"
 #include "forms/error_box.h"
 #include "forms/message_text.h"
+#include "forms/native_window.h"
 #include "forms/scaling.h"
 #include "forms/toolkit.h"
 #include "forms/x_selection.h"
@@ -80,11 +82,31 @@ void TApplication::RegionalSettingsChanged() {
     if (OnRegionalSettingsChanged) OnRegionalSettingsChanged(this);
 }
 
+namespace {
+
+// The desktop's resolution, or the largest below it at which the form's window
+// and its frame fit the work area. What the toolkit draws beside the form
+// (scroll bars, the menu, the error box) goes with it.
+int ResolutionThatFits(const TForm& form) {
+    const int wanted = ScreenResolution(), designed = form.PixelsPerInch;
+    const TRect room = native::RoomForWindow(form.Left, form.Top, MulDiv(form.ClientWidth, wanted, designed),
+                                             MulDiv(form.ClientHeight, wanted, designed));
+    const int fitting =
+        FittingResolution(form.ClientWidth, form.ClientHeight, designed, wanted, room.Width, room.Height);
+    if (fitting < wanted) {
+        SetScreenResolution(fitting);
+        Fl::scrollbar_size(Scaled(16));
+    }
+    return fitting;
+}
+
+}  // namespace
+
 void TApplication::AddForm(std::unique_ptr<TForm> form) {
     OpenDisplay();
     try {
         LoadForm(*form);
-        if (form->Scaled) ScaleForm(*form, ScreenResolution());
+        if (form->Scaled) ScaleForm(*form, ResolutionThatFits(*form));
         TForm& added = *form;
         forms_.push_back(std::move(form));
         if (added.OnCreate) added.OnCreate(&added);
@@ -102,6 +124,16 @@ void TApplication::Run() {
     OpenDisplay();
     if (!Title.empty()) Fl_Window::default_xclass(Title.c_str());
     toolkit::Guarded([main] { main->Show(); });
+    // The accessibility module loads once the first frame is on the screen: with
+    // a bus the window shows as soon as without one.
+    while (main->Showing() && !main->Drawn()) {
+        try {
+            Fl::wait();
+        } catch (...) {
+            HandleException(std::current_exception());
+        }
+    }
+    XFlush(fl_display);
     access::Start(Title, main);
     ShowPendingExceptions();
     while (main->Showing()) {
@@ -137,12 +169,19 @@ void TApplication::OpenDisplay() {
     if (fl_display != nullptr) return;
     // The toolkit's own failure is a fatal error in its words; say it in ours.
     const char* name = std::getenv("DISPLAY");
+    // The character locale of the environment, as the toolkit itself would set
+    // it: dead keys, the Compose key and input methods (XMODIFIERS) then compose
+    // whatever the user's locale holds, not only Latin-1. Numbers keep the C
+    // locale; their separator is read on its own.
+    if (std::setlocale(LC_CTYPE, "") == nullptr || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
+    XSetLocaleModifiers("");
     Display* display = name != nullptr && *name != '\0' ? XOpenDisplay(name) : nullptr;
     if (display == nullptr) {
         const std::string program = Title.empty() ? "This program" : Title;
-        if (name == nullptr || *name == '\0') {
-            std::fprintf(stderr, "%s needs a graphical desktop session: no display is set (DISPLAY is empty).\n",
-                         program.c_str());
+        if (name == nullptr) {
+            std::fprintf(stderr, "%s needs a graphical desktop session: DISPLAY is not set.\n", program.c_str());
+        } else if (*name == '\0') {
+            std::fprintf(stderr, "%s needs a graphical desktop session: DISPLAY is empty.\n", program.c_str());
         } else {
             std::fprintf(stderr, "%s needs a graphical desktop session: cannot open the display \"%s\".\n",
                          program.c_str(), name);

@@ -15,6 +15,7 @@ namespace forms {
 struct TForm::Native {
     class Window;
     Window* window = nullptr;
+    bool drawn = false;  // the first frame is done
 };
 
 class TForm::Native::Window : public Fl_Double_Window {
@@ -28,6 +29,11 @@ public:
             if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
             widget->hide();
         });
+    }
+
+    void draw() override {
+        Fl_Double_Window::draw();
+        form_.native_->drawn = true;
     }
 
     int handle(int event) override {
@@ -121,6 +127,7 @@ void TForm::Show() {
         if (Position == TPosition::poScreenCenter) {
             native_->window->position((Fl::w() - ClientWidth) / 2, (Fl::h() - ClientHeight) / 2);
         }
+        native::PlaceInWorkArea(*native_->window);
     }
     native::ShowWindow(*native_->window, BorderStyle == TBorderStyle::bsDialog);
     const auto order = TabOrderList();
@@ -133,10 +140,14 @@ bool TForm::Focused() const {
 
 bool TForm::Showing() const { return native_ && native_->window && native_->window->shown(); }
 
+bool TForm::Drawn() const { return native_ && native_->drawn; }
+
 TRect TForm::ClientBounds() const {
     if (Showing()) {
-        const Fl_Window& window = *native_->window;
-        return {window.x(), window.y(), window.w(), window.h()};
+        Fl_Window& window = *native_->window;
+        int x = window.x(), y = window.y();
+        native::ScreenOrigin(window, x, y);
+        return {x, y, window.w(), window.h()};
     }
     return {Left, Top, ClientWidth, ClientHeight};
 }

@@ -68,6 +68,8 @@ public:
 
     void Show();
     bool Showing() const;
+    /// Whether the window has drawn its first frame.
+    bool Drawn() const;
     /// Where the client area is on screen now; the designed place before it is shown.
     TRect ClientBounds() const;
     /// Takes the keyboard focus back, to the control that last had it.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <string>
 #include <vector>
 
 #include "forms/native_control.h"
@@ -95,7 +97,11 @@ private:
         return index < list_.Items().Count() ? index : -1;
     }
 
-    void Select(int index) { list_.SelectInView(index); }
+    // A selection by the mouse or the arrow keys also ends a burst of type-ahead.
+    void Select(int index) {
+        typedAhead_.clear();
+        list_.SelectInView(index);
+    }
 
     int Handle(int event) {
         switch (event) {
@@ -143,27 +149,30 @@ private:
         }
     }
 
-    // A typed character selects the next item that starts with it, after the
-    // current one and round again, as desktop list boxes do.
+    // Characters typed within about a second of each other form a prefix, as in
+    // desktop list boxes; after a pause, a click or an arrow key a new search
+    // starts from the selection.
     int TypeAhead() {
         if (Fl::event_length() != 1 || (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) return 0;
-        const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-        const char typed = lower(Fl::event_text()[0]);
+        const char typed = Fl::event_text()[0];
         if (static_cast<unsigned char>(typed) < ' ') return 0;
-        const int count = list_.Items().Count();
-        for (int step = 1; step <= count; ++step) {
-            const int index = (std::max(list_.ItemIndex(), -1) + step + count) % count;
-            const std::string item = list_.Items()[index];
-            if (!item.empty() && lower(item[0]) == typed) {
-                Select(index);
-                return 1;
-            }
+        const auto now = std::chrono::steady_clock::now();
+        if (typedAhead_.empty() || now - lastTyped_ > std::chrono::seconds(1)) {
+            typedAhead_.clear();
+            origin_ = list_.ItemIndex();
         }
-        return 1;  // a character no item starts with: used, nothing changes
+        lastTyped_ = now;
+        typedAhead_ += typed;
+        const int index = list_.ItemTypedAhead(origin_, typedAhead_);
+        if (index >= 0) list_.SelectInView(index);
+        return 1;  // characters no item starts with: used, nothing changes
     }
 
     TListBox& list_;
     Fl_Scrollbar* scrollbar_;
+    std::string typedAhead_;  // this burst's characters
+    int origin_ = -1;         // the selection when the burst began
+    std::chrono::steady_clock::time_point lastTyped_;
 };
 
 }  // namespace
@@ -196,6 +205,33 @@ private:
 
 TListBox::TListBox(TComponent* owner) : TControl(owner), items_(std::make_unique<ItemList>(*this)) {}
 TListBox::~TListBox() = default;
+
+int TListBox::ItemTypedAhead(int origin, const std::string& typed) const {
+    const int count = items_->Count();
+    if (count == 0 || typed.empty()) return -1;
+    const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    const auto startsWith = [&](int index, const std::string& prefix) {
+        const std::string item = items_->Get(index);
+        if (item.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            if (lower(item[i]) != lower(prefix[i])) return false;
+        }
+        return true;
+    };
+    // The items after the origin, round again and ending with it.
+    std::vector<int> order;
+    for (int step = 1; step <= count; ++step) order.push_back((std::max(origin, -1) + step + count) % count);
+    for (int index : order) {
+        if (startsWith(index, typed)) return index;
+    }
+    if (typed.find_first_not_of(typed[0]) != std::string::npos) return -1;
+    std::vector<int> walk;
+    for (int index : order) {
+        if (startsWith(index, typed.substr(0, 1))) walk.push_back(index);
+    }
+    return walk.empty() ? -1 : walk[(typed.size() - 1) % walk.size()];
+}
+
 TStrings& TListBox::Items() { return *items_; }
 const TStrings& TListBox::Items() const { return *items_; }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "forms/control.h"
 #include "forms/graphics.h"
@@ -30,6 +31,13 @@ public:
     /// Selects an item, clamped to the list, and scrolls as little as it takes
     /// to show it; nothing in an empty list. What every client selects with.
     void SelectInView(int index);
+    /// The item that characters typed in one burst select, counted from the item
+    /// selected when the burst began (origin): the first after it that starts
+    /// with them all; when none does and they are one character again and again,
+    /// the item that as many single presses of it would reach (each goes on to
+    /// the next item starting with it). -1 when nothing matches. Letters match
+    /// in either case.
+    int ItemTypedAhead(int origin, const std::string& typed) const;
     /// Where an item is drawn, in the form's client coordinates (it may be
     /// scrolled out of the list's bounds).
     TRect ItemBounds(int index) const;

@@ -191,7 +191,7 @@ private:
                 return Key();
             case FL_PUSH: {
                 if (Fl::focus() != this) take_focus();
-                const std::size_t at = PositionAt(Fl::event_x());
+                const std::size_t at = edit_.Mask().ClickPosition(PositionAt(Fl::event_x()));
                 if (Fl::event_button() == FL_MIDDLE_MOUSE) {
                     edit_.SetCaret(at);  // X habit: paste where the mouse is
                     PasteFrom(false);
@@ -209,7 +209,7 @@ private:
             }
             case FL_DRAG:
                 if (Fl::event_state() & FL_BUTTON1) {
-                    const std::size_t at = PositionAt(Fl::event_x());
+                    const std::size_t at = edit_.Mask().ClickPosition(PositionAt(Fl::event_x()));
                     edit_.Edit([at](TEditMask& mask) {
                         mask.MoveCaret(at, true);
                         return true;
@@ -268,7 +268,11 @@ private:
             }
             if (ctrl && (key == 'z' || key == 'Z')) return mask.Undo();
             if (key == FL_Escape) return mask.Restore();
-            if (key == FL_Left) {
+            if (ctrl && key == FL_Left) {
+                mask.MoveCaret(mask.PreviousRunStart(mask.Caret()), shift);
+            } else if (ctrl && key == FL_Right) {
+                mask.MoveCaret(mask.NextRunEnd(mask.Caret()), shift);
+            } else if (key == FL_Left) {
                 mask.MoveCaret(mask.Caret() == 0 ? 0 : mask.Caret() - 1, shift);
             } else if (key == FL_Right) {
                 mask.MoveCaret(mask.Caret() + 1, shift);

@@ -1,6 +1,7 @@
 // The rules of a masked edit field; see mask_rules.h.
 #include "forms/mask_rules.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace forms {
@@ -82,6 +83,24 @@ void TEditMask::SelectAll() {
 std::size_t TEditMask::EndPosition() const {
     const std::size_t last = content_.find_last_not_of(blank_);
     return last == std::string::npos ? 0 : last + 1;
+}
+
+std::size_t TEditMask::ClickPosition(std::size_t position) const { return std::min(position, EndPosition()); }
+
+std::size_t TEditMask::NextRunEnd(std::size_t position) const {
+    const std::size_t from = std::min(position, content_.size());
+    std::size_t at = from;
+    while (at < content_.size() && content_[at] == blank_) ++at;
+    while (at < content_.size() && content_[at] != blank_) ++at;
+    // Past the last run only blanks follow: stay at End (or where the caret is, beyond it).
+    return std::min(at, std::max(from, EndPosition()));
+}
+
+std::size_t TEditMask::PreviousRunStart(std::size_t position) const {
+    std::size_t at = std::min(position, content_.size());
+    while (at > 0 && content_[at - 1] == blank_) --at;
+    while (at > 0 && content_[at - 1] != blank_) --at;
+    return at;
 }
 
 void TEditMask::SelectRunAt(std::size_t position) {

@@ -38,6 +38,14 @@ public:
     /// Where End puts the caret: after the last non-blank position, so that a
     /// digit typed there is appended.
     std::size_t EndPosition() const;
+    /// Where a click (or drag) at a position boundary puts the caret: the blanks
+    /// after the last digit are invisible, so there it acts like End.
+    std::size_t ClickPosition(std::size_t position) const;
+    /// Ctrl+Right: the end of the run of digits at or after a position, never
+    /// further than End goes.
+    std::size_t NextRunEnd(std::size_t position) const;
+    /// Ctrl+Left: the start of the run of digits before a position.
+    std::size_t PreviousRunStart(std::size_t position) const;
     /// Selects the run of digits (or of blanks) around a position, as a double
     /// click selects a word.
     void SelectRunAt(std::size_t position);

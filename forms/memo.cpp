@@ -91,6 +91,11 @@ public:
             throw std::length_error("the text area is full");
         }
         ProgramChange([&] { textBuffer.append(text.c_str()); });
+        // The caret follows the lines the program adds, as after typing them and
+        // as in a GTK text view: a screen reader's Ctrl+Home then moves it, and
+        // reads the first line.
+        SetCaret(static_cast<std::size_t>(textBuffer.length()));
+        memo_.Changed();
     }
     void ProgramSet(const std::string& text) { ProgramChange([&] { textBuffer.text(text.c_str()); }); }
     /// Replaces the bytes from..to with text as the user's edit would (one that
@@ -158,6 +163,20 @@ public:
         const bool sameLine = at < length && position_to_xy(textBuffer.next_char(at), &nextLeft, &nextTop) != 0 &&
                               nextTop == top && nextLeft > left;
         return {left, top, sameLine ? nextLeft - left : 1, mMaxsize};
+    }
+
+    /// Where each shown line after the first begins, wrapped as laid out.
+    std::vector<std::size_t> LineStarts() {
+        std::vector<std::size_t> starts;
+        const int length = textBuffer.length();
+        for (int start = 0; start < length;) {
+            const int next = skip_lines(start, 1, true);
+            // The end starts a line only after a line break.
+            if (next <= start || (next >= length && textBuffer.byte_at(length - 1) != '\n')) break;
+            starts.push_back(static_cast<std::size_t>(next));
+            start = next;
+        }
+        return starts;
     }
 
     int handle(int event) override {
@@ -252,7 +271,12 @@ private:
     template <class F>
     void ProgramChange(F change) {
         programChange_ = true;
+        // Not a step to undo: with undo off the buffer neither records the change
+        // nor keeps its last step, which the change would join (typing after
+        // Calculate's lines would undo them too).
+        textBuffer.canUndo(0);
         change();
+        textBuffer.canUndo(1);
         programChange_ = false;
         undoable_ = false;
     }
@@ -427,6 +451,11 @@ void TMemo::Select(std::size_t from, std::size_t to) {
 TRect TMemo::CharacterBounds(std::size_t position) const {
     if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->CharacterBounds(position);
     return Bounds();
+}
+
+std::vector<std::size_t> TMemo::LineStarts() const {
+    if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->LineStarts();
+    return TTextControl::LineStarts();
 }
 
 void TMemo::BufferChanged(std::size_t position, const std::string& deleted, const std::string& inserted) {

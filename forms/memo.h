@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "forms/text_control.h"
 
@@ -38,6 +39,8 @@ public:
     /// limit, or a NUL byte).
     bool ReplaceText(std::size_t from, std::size_t to, const std::string& text) override;
     TRect CharacterBounds(std::size_t position) const override;
+    /// As the widget wraps the lines, once the form is shown.
+    std::vector<std::size_t> LineStarts() const override;
 
     /// Called by the widget for every change of its text.
     void BufferChanged(std::size_t position, const std::string& deleted, const std::string& inserted);

@@ -54,6 +54,16 @@ int ScreenPixelsPerInch(std::string_view resources) {
     return found;
 }
 
+int FittingResolution(int width, int height, int designed, int wanted, int roomWidth, int roomHeight) {
+    constexpr int kLowest = 24;
+    int resolution = wanted;
+    while (resolution > kLowest &&
+           (MulDiv(width, resolution, designed) > roomWidth || MulDiv(height, resolution, designed) > roomHeight)) {
+        --resolution;
+    }
+    return resolution;
+}
+
 void ScaleForm(TForm& form, int screenPixelsPerInch) {
     const int designed = form.PixelsPerInch;
     if (screenPixelsPerInch == designed) return;

@@ -25,6 +25,11 @@ int MulDiv(int number, int numerator, int denominator);
 /// not a positive number, clamped to 48..480 otherwise.
 int ScreenPixelsPerInch(std::string_view resources);
 
+/// The resolution to scale a form of width x height pixels (designed at
+/// `designed` pixels per inch) to: `wanted`, or where that does not fit the
+/// room, the largest that does (whole pixels per inch), at least 24.
+int FittingResolution(int width, int height, int designed, int wanted, int roomWidth, int roomHeight);
+
 /// Scales the form's client size and every control's place, size, item height
 /// and font height from form.PixelsPerInch to screenPixelsPerInch. The form's
 /// screen position stays as designed.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "forms/control.h"
 
@@ -32,6 +33,16 @@ public:
     /// Where the character at position is drawn, in the form's client
     /// coordinates; the control's own bounds while it has no widget.
     virtual TRect CharacterBounds(std::size_t position) const = 0;
+    /// Where each line as shown begins, after the first: after every line
+    /// break, and where a line wraps.
+    virtual std::vector<std::size_t> LineStarts() const {
+        const std::string text = Content();
+        std::vector<std::size_t> starts;
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+            starts.push_back(at + 1);
+        }
+        return starts;
+    }
 };
 
 }  // namespace forms

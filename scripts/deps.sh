@@ -25,14 +25,15 @@ vantorel_cross_triple() {
 }
 
 # What the window tests drive the real program with (openbox is the real window
-# manager they meet; a private D-Bus session, the accessibility bus and pyatspi
-# stand in for a screen reader), and what the package test needs (dpkg-shlibdeps
+# manager they meet; in a private D-Bus session with the accessibility bus, pyatspi
+# reads the program and Debian's screen reader Orca speaks it, through
+# speech-dispatcher and espeak-ng), and what the package test needs (dpkg-shlibdeps
 # and the file program work out the package's dependencies; lintian and
 # devscripts' hardening-check judge it as Debian does).
 vantorel_gui_test_packages=(
   xvfb xdotool xclip x11-utils x11-xserver-utils imagemagick openbox python3 desktop-file-utils appstream dpkg-dev file valgrind
   lintian devscripts
-  dbus-daemon at-spi2-core python3-pyatspi
+  dbus-daemon at-spi2-core python3-pyatspi orca speech-dispatcher-espeak-ng
 )
 
 vantorel_ensure_packages() {

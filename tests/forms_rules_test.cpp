@@ -1,7 +1,8 @@
 // The toolkit-free rules of the class library: the masked edit as key sequences,
-// and the error box's text.
+// the list box's type-ahead, and the error box's text.
 #include <gtest/gtest.h>
 
+#include "forms/list_box.h"
 #include "forms/mask_rules.h"
 #include "forms/message_text.h"
 
@@ -14,7 +15,8 @@ const char* kMask = "999999999;0; ";
 // Plays a key script on a field holding "4000000": digits type, '<' Backspace,
 // '>' Delete, 'L'/'R' caret left/right, 'H' Home, 'E' past the last position,
 // 'e' End (after the last digit), 'S' select all, 'F' focus arrives, 'X' Escape,
-// 'x' a refused letter, '[' shift+left, 'U' undo.
+// 'x' a refused letter, '[' shift+left, 'U' undo, 'w'/'W' Ctrl+Left/Right, 'c' a
+// click at the last position boundary.
 void Play(TEditMask& mask, const std::string& keys) {
     for (char key : keys) {
         switch (key) {
@@ -27,6 +29,9 @@ void Play(TEditMask& mask, const std::string& keys) {
             case 'E': mask.MoveCaret(mask.Size()); break;
             case 'e': mask.MoveCaret(mask.EndPosition()); break;
             case 'U': mask.Undo(); break;
+            case 'w': mask.MoveCaret(mask.PreviousRunStart(mask.Caret())); break;
+            case 'W': mask.MoveCaret(mask.NextRunEnd(mask.Caret())); break;
+            case 'c': mask.MoveCaret(mask.ClickPosition(mask.Size())); break;
             case 'S': mask.SelectAll(); break;
             case 'F': mask.KeepForEscape(); break;
             case 'X': mask.Restore(); break;
@@ -80,6 +85,19 @@ INSTANTIATE_TEST_SUITE_P(
                     // End stops where a typed digit is appended.
                     KeyCase{"e1", "40000001 ", 8, "40000001"},
                     KeyCase{"S>e", "         ", 0, ""},
+                    // A click past the digits, on the blanks that do not show, acts like End.
+                    KeyCase{"c5", "40000005 ", 8, "40000005"},
+                    KeyCase{"R>c5", "4 000005 ", 8, "4 000005"},
+                    KeyCase{"S>c5", "5        ", 1, "5"},
+                    // Ctrl+Right to the end of the next run of digits, never past End; Ctrl+Left
+                    // to the start of the run before.
+                    KeyCase{"W", "4000000  ", 7, "4000000"},
+                    KeyCase{"WW", "4000000  ", 7, "4000000"},
+                    KeyCase{"R>HW", "4 00000  ", 1, "4 00000"},
+                    KeyCase{"R>HWW", "4 00000  ", 7, "4 00000"},
+                    KeyCase{"R>ew", "4 00000  ", 2, "4 00000"},
+                    KeyCase{"R>eww", "4 00000  ", 0, "4 00000"},
+                    KeyCase{"Ew", "4000000  ", 0, "4000000"},
                     // One level of undo; undoing again redoes; a refused key leaves the step.
                     KeyCase{"2U", "4000000  ", 0, "4000000"},
                     KeyCase{"2UU", "2000000  ", 1, "2000000"},
@@ -149,6 +167,35 @@ TEST(MaskSetup, RefusesWhatItCannotHold) {
     underscores.SetText("1 2");
     EXPECT_EQ(underscores.Content(), "1_2");
     EXPECT_EQ(underscores.Text(), "1 2");
+}
+
+TEST(ListTypeAhead, APrefixFirstThenOneCharacterAgainWalksTheItemsStartingWithIt) {
+    forms::TListBox list(nullptr);
+    list.Items().Assign({"600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000", "57600",
+                         "115200"});
+    struct Case {
+        int origin;
+        const char* typed;
+        const char* selected;  // nullptr: nothing matches
+    };
+    for (const Case& c : {Case{0, "57", "57600"}, Case{0, "19", "19200"}, Case{0, "11", "115200"},
+                          Case{0, "1152", "115200"}, Case{0, "960", "9600"}, Case{0, "1", "1200"},
+                          Case{0, "111", "19200"}, Case{0, "1111", "115200"}, Case{0, "11111", "1200"},
+                          Case{1, "1", "14400"}, Case{9, "5", "56000"}, Case{8, "57", "57600"},
+                          Case{9, "57", "57600"}, Case{-1, "6", "600"}, Case{0, "7", nullptr},
+                          Case{0, "58", nullptr}}) {
+        const int index = list.ItemTypedAhead(c.origin, c.typed);
+        if (c.selected == nullptr) {
+            EXPECT_EQ(index, -1) << c.typed;
+        } else {
+            ASSERT_GE(index, 0) << c.typed;
+            EXPECT_EQ(list.Items()[index], c.selected) << c.origin << " " << c.typed;
+        }
+    }
+    forms::TListBox letters(nullptr);
+    letters.Items().Assign({"Alpha", "beta", "Bravo"});
+    EXPECT_EQ(letters.ItemTypedAhead(0, "BR"), 2);
+    EXPECT_EQ(letters.ItemTypedAhead(0, "bb"), 2);
 }
 
 struct BoxText {

@@ -93,4 +93,16 @@ TEST(ScreenResolution, MulDivRoundsHalvesAwayFromZero) {
     EXPECT_EQ(forms::MulDiv(0, 192, 96), 0);
 }
 
+TEST(ScreenResolution, AFormTooLargeForTheRoomGetsTheLargestResolutionThatFits) {
+    struct Case {
+        int wanted, roomWidth, roomHeight, expected;
+    };
+    for (const Case& c : {Case{192, 1600, 1200, 192}, Case{192, 1154, 354, 192}, Case{192, 1153, 1000, 191},
+                          Case{192, 1021, 700, 169}, Case{192, 797, 540, 132}, Case{192, 2000, 300, 162},
+                          Case{96, 577, 177, 96}, Case{120, 400, 300, 66}, Case{96, 10, 10, 24}}) {
+        EXPECT_EQ(forms::FittingResolution(577, 177, 96, c.wanted, c.roomWidth, c.roomHeight), c.expected)
+            << c.roomWidth << "x" << c.roomHeight;
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "forms/access/events.h"
 #include "forms/access/loop.h"
 #include "forms/access/module.h"
 #include "forms/access/node.h"
@@ -18,6 +19,7 @@ namespace {
 void BuildForm(Node* application, TForm& form) {
     Node* frame = AddNode(application, Kind::Frame, ATK_ROLE_FRAME, form.Caption, kComponent | kWindow);
     frame->form = &form;
+    State().frame = frame;
     std::map<const TControl*, Node*> labels;
     for (const auto& control : form.Controls()) {
         TControl* c = control.get();
@@ -57,6 +59,59 @@ void BuildForm(Node* application, TForm& form) {
     }
 }
 
+// ----- the main form's activation and focus
+
+// The focus as a screen reader follows it: the control, and in a list the item.
+void AnnounceFocus(Node& node) {
+    atk_object_notify_state_change(node.atk, ATK_STATE_FOCUSED, TRUE);
+    if (node.kind != Kind::List) return;
+    const int index = static_cast<TListBox*>(node.control)->ItemIndex();
+    if (index >= 0) {
+        g_signal_emit_by_name(node.atk, "active-descendant-changed", node.children[static_cast<std::size_t>(index)]->atk);
+    }
+}
+
+// When the error box closes, both the program and a window manager give the
+// window the keyboard back, and the window manager may take it once more in
+// between (openbox does): the window is told active once that has settled.
+// Then, as no event may come to ask again, the server is asked every moment
+// until it gives the window the keyboard (for a few seconds at most).
+constexpr guint kSettleAfterBoxMs = 150;
+constexpr int kSettleAsks = 20;
+
+void NoteActivation();
+
+gboolean Settled(gpointer) {
+    Bridge& bridge = State();
+    bridge.holding = false;
+    NoteActivation();
+    const bool waiting = !bridge.frameActive && bridge.alert == nullptr && bridge.frame->form->Focused();
+    if (waiting && ++bridge.settleAsks < kSettleAsks) return G_SOURCE_CONTINUE;
+    bridge.settling = 0;
+    return G_SOURCE_REMOVE;
+}
+
+// After the events of each turn of the loop: whether the main form became
+// active or stopped being so (its window got or lost the keyboard, or the error
+// box came or went). A screen reader hears the window first and then the control
+// that has the focus, as with any window that is activated.
+void NoteActivation() {
+    Bridge& bridge = State();
+    if (!bridge.listening || bridge.frame == nullptr) return;
+    if ((bridge.alert == nullptr && bridge.frame->form->Focused()) == bridge.frameActive) return;
+    // The toolkit's focus changed: the X server says whether the window has the
+    // keyboard, not the toolkit, which gives its focus back before the server
+    // moves the keyboard.
+    const bool active = bridge.alert == nullptr && events::KeyboardInFocusedWindow();
+    if (active == bridge.frameActive || (active && bridge.holding)) return;
+    bridge.frameActive = active;
+    g_signal_emit_by_name(bridge.frame->atk, active ? "activate" : "deactivate");
+    atk_object_notify_state_change(bridge.frame->atk, ATK_STATE_ACTIVE, active);
+    if (bridge.focused == nullptr) return;
+    if (active) AnnounceFocus(*bridge.focused);
+    else atk_object_notify_state_change(bridge.focused->atk, ATK_STATE_FOCUSED, FALSE);
+}
+
 // ----- the toolkit's side of ATK: the root, and event listeners
 
 AtkObject* GetRoot() { return State().root ? State().root->atk : nullptr; }
@@ -68,8 +123,22 @@ std::map<guint, guint>& ListenerSignals() {
     return signals;
 }
 
+// The bridge sets up its listeners in one go, some time after it joined the
+// bus (once the registry has answered): events emitted before are lost. So the
+// window and its focus, which came before, are told once it has done so.
+gboolean StartListening(gpointer) {
+    State().listening = true;
+    NoteActivation();
+    return G_SOURCE_REMOVE;
+}
+
 // "Atk:AtkObject:state-change" and "window:create" name a signal of a type.
 guint AddGlobalEventListener(GSignalEmissionHook listener, const gchar* eventType) {
+    static bool heard = false;
+    if (!heard) {
+        heard = true;
+        g_idle_add(StartListening, nullptr);
+    }
     gchar** parts = g_strsplit(eventType, ":", 3);
     guint hook = 0;
     const guint count = g_strv_length(parts);
@@ -123,17 +192,11 @@ public:
         Bridge& bridge = State();
         Node* node = NodeFor(control);
         if (node == bridge.focused) return;
-        if (bridge.focused != nullptr) atk_object_notify_state_change(bridge.focused->atk, ATK_STATE_FOCUSED, FALSE);
+        // In a form that is not active the focus is told with its activation.
+        const bool told = bridge.frameActive;
+        if (bridge.focused != nullptr && told) atk_object_notify_state_change(bridge.focused->atk, ATK_STATE_FOCUSED, FALSE);
         bridge.focused = node;
-        if (node == nullptr) return;
-        atk_object_notify_state_change(node->atk, ATK_STATE_FOCUSED, TRUE);
-        if (node->kind == Kind::List) {
-            const int index = static_cast<TListBox&>(control).ItemIndex();
-            if (index >= 0) {
-                g_signal_emit_by_name(node->atk, "active-descendant-changed",
-                                      node->children[static_cast<std::size_t>(index)]->atk);
-            }
-        }
+        if (node != nullptr && told) AnnounceFocus(*node);
     }
 
     void TextReplaced(TControl& control, std::size_t position, const std::string& deleted,
@@ -151,8 +214,13 @@ public:
 
     void SelectionChanged(TControl& control) override {
         Node* node = NodeFor(control);
+        if (node == nullptr) return;
+        if (TextControlOf(*node) != nullptr) {
+            g_signal_emit_by_name(node->atk, "text-selection-changed");
+            return;
+        }
         auto* list = dynamic_cast<TListBox*>(&control);
-        if (node == nullptr || list == nullptr) return;  // the text controls' selection: not told yet
+        if (list == nullptr) return;
         for (const auto& item : node->children) {
             atk_object_notify_state_change(item->atk, ATK_STATE_SELECTED, item->item == list->ItemIndex());
         }
@@ -178,6 +246,8 @@ bool Start(const std::string& title, TForm* mainForm) {
     util->get_toolkit_version = GetToolkitVersion;
     util->add_global_event_listener = AddGlobalEventListener;
     util->remove_global_event_listener = RemoveGlobalEventListener;
+    util->add_key_event_listener = events::AddKeyListener;
+    util->remove_key_event_listener = events::RemoveKeyListener;
     Node* root = AddNode(nullptr, Kind::Application, ATK_ROLE_APPLICATION, title, 0);
     if (mainForm != nullptr) BuildForm(root, *mainForm);
     bridge.active = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
@@ -187,19 +257,31 @@ bool Start(const std::string& title, TForm* mainForm) {
         return false;
     }
     TControl::SetListener(&TheListener());
+    // The control that has the focus got it before the module was there.
+    for (const auto& [control, node] : bridge.nodes) {
+        if (control->Focused()) bridge.focused = node;
+    }
+    events::Intercept();
     return true;
+}
+
+void WaitForEvents() {
+    loop::WaitForEvents();
+    NoteActivation();
 }
 
 void AlertShown(const std::string& caption, const std::string& text, std::function<void()> close) {
     Bridge& bridge = State();
     if (!bridge.active || bridge.root == nullptr) return;
     Node* root = bridge.root.get();
+    // The message is the alert's label, and only that: as its description too
+    // it would be read twice.
     Node* alert = AddNode(root, Kind::Alert, ATK_ROLE_ALERT, caption, kComponent | kWindow);
-    atk_object_set_description(alert->atk, text.c_str());
     AddNode(alert, Kind::AlertText, ATK_ROLE_LABEL, text, kComponent);
     Node* ok = AddNode(alert, Kind::AlertButton, ATK_ROLE_PUSH_BUTTON, "OK", kComponent | kAction);
     bridge.alert = alert;
     bridge.closeAlert = std::move(close);
+    NoteActivation();  // the main form is no longer the active window
     const auto index = static_cast<guint>(root->children.size() - 1);
     g_signal_emit_by_name(root->atk, "children-changed::add", index, alert->atk);
     g_signal_emit_by_name(alert->atk, "create");
@@ -221,7 +303,10 @@ void AlertClosed() {
     }
     bridge.alert = nullptr;
     bridge.closeAlert = nullptr;
-    if (bridge.focused != nullptr) atk_object_notify_state_change(bridge.focused->atk, ATK_STATE_FOCUSED, TRUE);
+    // Active again once its window has the keyboard back for good.
+    bridge.holding = true;
+    bridge.settleAsks = 0;
+    if (bridge.settling == 0) bridge.settling = g_timeout_add(kSettleAfterBoxMs, Settled, nullptr);
 }
 
 }  // namespace
@@ -230,6 +315,6 @@ void AlertClosed() {
 
 extern "C" const forms::access::TModule* vantorel_access_module() {
     using namespace forms::access;
-    static const TModule module{Start, loop::WaitForEvents, AlertShown, AlertClosed};
+    static const TModule module{Start, WaitForEvents, AlertShown, AlertClosed};
     return &module;
 }

@@ -97,6 +97,11 @@ void RunWhatIsDue() {
 // event first: the toolkit's wait (or a timer within it) would hold it, and
 // what it raises, until some event arrived.
 void WaitForEvents() {
+    // What became ready since the last dispatch (a reply read in along with
+    // another message, a source added meanwhile) runs first: no descriptor would
+    // wake the wait for it. A bridge started after the window's first frame,
+    // with no more events coming, would otherwise not answer the registry.
+    DispatchGlib();
     PrepareGlib();
     if (Soon().empty()) Fl::wait();
     else Fl::check();

@@ -54,8 +54,18 @@ struct Node {
 /// The module's state while it runs.
 struct Bridge {
     bool active = false;
+    /// The bridge has set up its event listeners: what is emitted now is heard.
+    bool listening = false;
     std::unique_ptr<Node> root;
     std::map<const TControl*, Node*> nodes;
+    Node* frame = nullptr;  // the main form's
+    /// What the bus was last told of the main form: active, and its focused control.
+    bool frameActive = false;
+    // After the error box: the activation held back, and the GLib source that
+    // ends the wait and asks the server again.
+    bool holding = false;
+    guint settling = 0;
+    int settleAsks = 0;
     Node* focused = nullptr;
     Node* alert = nullptr;
     std::function<void()> closeAlert;

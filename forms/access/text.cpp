@@ -3,8 +3,12 @@
 // controls' own API, so that every change goes where the keyboard's go.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "forms/access/node.h"
+#include "forms/text_spans.h"
 #include "forms/toolkit.h"
 
 namespace forms::access {
@@ -56,6 +60,9 @@ bool SelectionOf(const Node& node, int& start, int& end) {
     const TTextControl* control = TextControlOf(node);
     std::size_t from = 0, to = 0;
     if (control == nullptr || !control->Selection(from, to)) return false;
+    // The field shows its selection only while it has the keyboard, and so tells
+    // it: a screen reader takes the selections of neighbouring texts for one.
+    if (node.kind == Kind::Field && !control->Focused()) return false;
     const std::string text = control->Content();
     start = CharAt(text, from);
     end = CharAt(text, to);
@@ -98,38 +105,122 @@ gboolean SetCaretOffset(AtkText* text, gint offset) {
     return TRUE;
 }
 
-// The piece of text around an offset, by granularity; sentences and paragraphs
-// are lines here.
-gchar* GetStringAtOffset(AtkText* text, gint offset, AtkTextGranularity granularity, gint* start, gint* end) {
+// ----- the pieces a screen reader reads: characters, words, sentences, lines
+
+TCharKind KindOf(const std::vector<gunichar>& characters, std::size_t i) {
+    const gunichar c = characters[i];
+    if (c == '\n') return TCharKind::LineBreak;
+    if (g_unichar_isspace(c)) return TCharKind::Space;
+    if (g_unichar_isalnum(c) || g_unichar_ismark(c)) return TCharKind::Word;
+    // A decimal or thousands separator between digits belongs to the number,
+    // whichever the regional settings use.
+    const bool separator = c == '.' || c == ',' || c == '\'' || c == 0x066B || c == 0x066C;
+    if (separator && i > 0 && i + 1 < characters.size() && g_unichar_isdigit(characters[i - 1]) &&
+        g_unichar_isdigit(characters[i + 1])) {
+        return TCharKind::Word;
+    }
+    for (gunichar end : {gunichar{'.'}, gunichar{'!'}, gunichar{'?'}, gunichar{0x2026}, gunichar{0x061F},
+                         gunichar{0x06D4}, gunichar{0x3002}, gunichar{0xFF01}, gunichar{0xFF1F}}) {
+        if (c == end) return TCharKind::SentenceEnd;
+    }
+    return TCharKind::Other;
+}
+
+// A text control's text as characters: their kinds, where its shown lines begin,
+// and where each character starts in the bytes.
+struct Characters {
+    std::string text;
+    std::vector<std::size_t> bytes;  // one a character, and the end
+    TTextSpans spans;
+
+    static Characters Of(const TTextControl& control) {
+        std::string text = control.Content();
+        std::vector<gunichar> characters;
+        std::vector<std::size_t> bytes;
+        for (const char* p = text.c_str(); *p != '\0'; p = g_utf8_next_char(p)) {
+            bytes.push_back(static_cast<std::size_t>(p - text.c_str()));
+            characters.push_back(g_utf8_get_char(p));
+        }
+        bytes.push_back(text.size());
+        std::vector<TCharKind> kinds;
+        for (std::size_t i = 0; i < characters.size(); ++i) kinds.push_back(KindOf(characters, i));
+        std::vector<int> lineStarts;
+        for (std::size_t byte : control.LineStarts()) {
+            lineStarts.push_back(static_cast<int>(std::lower_bound(bytes.begin(), bytes.end(), byte) - bytes.begin()));
+        }
+        return {std::move(text), std::move(bytes), TTextSpans(std::move(kinds), std::move(lineStarts))};
+    }
+
+    gchar* Copy(TSpan span) const {
+        const std::size_t from = bytes[static_cast<std::size_t>(span.start)];
+        return g_strndup(text.c_str() + from, bytes[static_cast<std::size_t>(span.end)] - from);
+    }
+};
+
+enum class Where { At, Before, After };
+
+gchar* PieceOf(AtkText* text, gint offset, TBoundary boundary, Where where, gint* start, gint* end) {
     *start = *end = 0;
     const Node* node = NodeOf(text);
-    if (node == nullptr) return g_strdup("");
-    const std::string whole = TextOf(*node);
-    const int count = CharCount(whole);
-    if (!InText(whole, offset)) {
+    const TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
+    if (control == nullptr) return g_strdup("");
+    const Characters characters = Characters::Of(*control);
+    if (!InText(characters.text, offset)) {
         *start = *end = -1;
         return nullptr;
     }
-    std::vector<gunichar> characters;
-    for (const char* p = whole.c_str(); *p != '\0'; p = g_utf8_next_char(p)) characters.push_back(g_utf8_get_char(p));
-    int from = offset, to = std::min(offset + 1, count);
-    if (granularity == ATK_TEXT_GRANULARITY_WORD) {
-        const auto word = [&](int i) { return i >= 0 && i < count && !g_unichar_isspace(characters[i]); };
-        from = offset;
-        while (from > 0 && word(from - 1)) --from;
-        to = offset;
-        while (word(to)) ++to;
-        while (to < count && !word(to)) ++to;  // a word takes the space after it
-    } else if (granularity != ATK_TEXT_GRANULARITY_CHAR) {
-        from = offset;
-        while (from > 0 && characters[from - 1] != '\n') --from;
-        to = offset;
-        while (to < count && characters[to] != '\n') ++to;
-        if (to < count) ++to;
+    const TSpan span = where == Where::At       ? characters.spans.At(offset, boundary)
+                       : where == Where::Before ? characters.spans.Before(offset, boundary)
+                                                : characters.spans.After(offset, boundary);
+    *start = span.start;
+    *end = span.end;
+    return characters.Copy(span);
+}
+
+TBoundary BoundaryOf(AtkTextBoundary boundary) {
+    switch (boundary) {
+        case ATK_TEXT_BOUNDARY_WORD_START: return TBoundary::WordStart;
+        case ATK_TEXT_BOUNDARY_WORD_END: return TBoundary::WordEnd;
+        case ATK_TEXT_BOUNDARY_SENTENCE_START: return TBoundary::SentenceStart;
+        case ATK_TEXT_BOUNDARY_SENTENCE_END: return TBoundary::SentenceEnd;
+        case ATK_TEXT_BOUNDARY_LINE_START: return TBoundary::LineStart;
+        case ATK_TEXT_BOUNDARY_LINE_END: return TBoundary::LineEnd;
+        default: return TBoundary::Char;
     }
-    *start = from;
-    *end = to;
-    return GetText(text, from, to);
+}
+
+gchar* GetTextAtOffset(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+    return PieceOf(text, offset, BoundaryOf(boundary), Where::At, start, end);
+}
+
+gchar* GetTextBeforeOffset(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+    return PieceOf(text, offset, BoundaryOf(boundary), Where::Before, start, end);
+}
+
+gchar* GetTextAfterOffset(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+    return PieceOf(text, offset, BoundaryOf(boundary), Where::After, start, end);
+}
+
+// Granularities run from one start to the next.
+gchar* GetStringAtOffset(AtkText* text, gint offset, AtkTextGranularity granularity, gint* start, gint* end) {
+    TBoundary boundary = TBoundary::Char;
+    switch (granularity) {
+        case ATK_TEXT_GRANULARITY_WORD: boundary = TBoundary::WordStart; break;
+        case ATK_TEXT_GRANULARITY_SENTENCE: boundary = TBoundary::SentenceStart; break;
+        case ATK_TEXT_GRANULARITY_LINE: boundary = TBoundary::LineStart; break;
+        case ATK_TEXT_GRANULARITY_PARAGRAPH: boundary = TBoundary::ParagraphStart; break;
+        default: break;
+    }
+    return PieceOf(text, offset, boundary, Where::At, start, end);
+}
+
+// One run of the same attributes, the control's own, over the whole text: a
+// screen reader speaks text run by run.
+AtkAttributeSet* GetRunAttributes(AtkText* text, gint, gint* start, gint* end) {
+    const Node* node = NodeOf(text);
+    *start = 0;
+    *end = node != nullptr ? CharCount(TextOf(*node)) : 0;
+    return nullptr;
 }
 
 gint GetNSelections(AtkText* text) {
@@ -222,7 +313,11 @@ void InitText(gpointer iface, gpointer) {
     text->get_character_at_offset = GetCharacterAtOffset;
     text->get_caret_offset = GetCaretOffset;
     text->set_caret_offset = SetCaretOffset;
+    text->get_text_at_offset = GetTextAtOffset;
+    text->get_text_before_offset = GetTextBeforeOffset;
+    text->get_text_after_offset = GetTextAfterOffset;
     text->get_string_at_offset = GetStringAtOffset;
+    text->get_run_attributes = GetRunAttributes;
     text->get_n_selections = GetNSelections;
     text->get_selection = GetSelection;
     text->add_selection = AddSelection;

@@ -21,6 +21,11 @@ EXPECTED = [
 
 
 class AccessibilityTest(SessionTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.x.private_session_bus()
+
     def setUp(self):
         os.environ["DISPLAY"] = self.x.display
         self.app = Program(self.x, [EXE], TITLE, {"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
@@ -75,15 +80,41 @@ class AccessibilityTest(SessionTestCase):
         wait_for(lambda: results.getText(0, -1) == expected, "the lines through the text interface")
         self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), expected)  # what the screen holds
 
+    def test_the_results_in_the_pieces_and_places_a_screen_reader_asks_for(self):
+        self.control("push button", "Calculate").queryAction().doAction(0)
+        memo = self.control("text", "Results")
+        results = memo.queryText()
+        wait_for(lambda: results.getText(0, -1).endswith("BRGH = 103\n"), "the lines")
+        starts = [0, 21, 47, 64, 65]  # of the five lines
+        self.assertEqual([results.getTextAtOffset(start, pyatspi.TEXT_BOUNDARY_LINE_START)[0] for start in starts],
+                         ["Required  Baud = 600\n", "Generated Baud = 600.9615\n", "Error = 0.1603 %\n", "\n",
+                          "BRGH = 103\n"])
+        self.assertEqual(results.getTextBeforeOffset(21, pyatspi.TEXT_BOUNDARY_LINE_START)[0], "Required  Baud = 600\n")
+        self.assertEqual(results.getTextAfterOffset(0, pyatspi.TEXT_BOUNDARY_LINE_START)[0],
+                         "Generated Baud = 600.9615\n")
+        self.assertEqual(results.getTextAtOffset(40, pyatspi.TEXT_BOUNDARY_WORD_START)[0:3], ("600.9615\n", 38, 47))
+        self.assertEqual(results.getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_SENTENCE_END)[0], "Required  Baud = 600")
+        self.assertEqual(results.caretOffset, results.characterCount)  # after the lines the program added
+        # Each line is drawn below the one before, inside the area.
+        area = memo.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        tops = [results.getCharacterExtents(start, pyatspi.DESKTOP_COORDS)[1] for start in starts]
+        self.assertEqual(tops, sorted(set(tops)))
+        self.assertTrue(all(area.y <= top < area.y + area.height for top in tops), (area, tops))
+        # A selection made through the bus is the area's own: the keyboard copies it.
+        memo.queryComponent().grabFocus()
+        results.setSelection(0, 0, 8)
+        self.assertEqual(results.getSelection(0), (0, 8))
+        self.assertEqual(self.x.copy_with("ctrl+c"), "Required")
+
     def test_the_error_box_is_an_alert_with_the_message(self):
         self.control("entry", "Crystal (Hz)").queryEditableText().setTextContents("")
         self.control("push button", "Calculate").queryAction().doAction(0)
         alert = wait_for(lambda: next((child for child in self.accessible if child.getRoleName() == "alert"), None),
                          "the alert")
         self.assertEqual(alert.name, "Vantorel")
-        self.assertEqual(alert.description, "'' is not a valid integer value.")
+        self.assertEqual([(child.getRoleName(), child.name) for child in alert],
+                         [("label", "'' is not a valid integer value."), ("push button", "OK")])
         button = next(child for child in alert if child.getRoleName() == "push button")
-        self.assertEqual(button.name, "OK")
         button.queryAction().doAction(0)
         self.x.wait_no_window("^Vantorel$")
         wait_for(lambda: not any(child.getRoleName() == "alert" for child in self.accessible), "the alert to go")

@@ -181,8 +181,8 @@ class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
 
 class NoDisplayTest(unittest.TestCase):
     def test_without_a_display_one_line_says_so(self):
-        for display, expected in [(None, "no display is set"), ("", "no display is set"),
-                                  (":987", 'cannot open the display ":987"')]:
+        for display, expected in [(None, "DISPLAY is not set."), ("", "DISPLAY is empty."),
+                                  (":987", 'cannot open the display ":987".')]:
             with self.subTest(display=display):
                 env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
                 if display is not None:
@@ -193,8 +193,7 @@ class NoDisplayTest(unittest.TestCase):
                 self.assertEqual(result.stdout, "")
                 lines = result.stderr.splitlines()
                 self.assertEqual(len(lines), 1, result.stderr)
-                self.assertIn("Vantorel needs a graphical desktop session", lines[0])
-                self.assertIn(expected, lines[0])
+                self.assertEqual(lines[0], "Vantorel needs a graphical desktop session: " + expected)
 
 
 if __name__ == "__main__":

@@ -244,6 +244,10 @@ class ScreenReaderClientTest(SessionTestCase):
                 self.assertEqual(text.getCharacterAtOffset(BIG), 0)
                 self.assertEqual(text.getStringAtOffset(BIG, pyatspi.TEXT_GRANULARITY_WORD)[0], "")
                 self.assertEqual(text.getStringAtOffset(-BIG, pyatspi.TEXT_GRANULARITY_LINE)[0], "")
+                for boundary in (pyatspi.TEXT_BOUNDARY_WORD_START, pyatspi.TEXT_BOUNDARY_LINE_END):
+                    self.assertEqual(text.getTextAtOffset(BIG, boundary)[0], "")
+                    self.assertEqual(text.getTextBeforeOffset(-BIG, boundary)[0], "")
+                    self.assertEqual(text.getTextAfterOffset(BIG, boundary)[0], "")
                 self.assertTrue(self.app.alive(), "the program died")
 
     def test_a_calculate_from_the_bus_shows_its_error_box_at_once(self):

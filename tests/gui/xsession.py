@@ -6,6 +6,7 @@ import os
 import re
 import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -48,6 +49,19 @@ class XSession:
             self.env.pop(name, None)
         self._clipboard_owner = None
         self._primary_owner = None
+        self._runtime = None
+
+    def private_session_bus(self):
+        """In a private D-Bus session (dbus-run-session): the services that the
+        session bus starts on demand, the accessibility bus among them, serve this
+        display and keep their sockets in a runtime folder of this session's own,
+        not in the user's, which every other session on the machine shares.
+        Returns the environment that names the folder."""
+        if self._runtime is None:
+            self._runtime = tempfile.TemporaryDirectory(prefix="xsession-")
+            self.command("dbus-update-activation-environment", f"DISPLAY={self.display}",
+                         f"XDG_RUNTIME_DIR={self._runtime.name}")
+        return {"XDG_RUNTIME_DIR": self._runtime.name}
 
     def close(self):
         for owner in (self._clipboard_owner, self._primary_owner):
@@ -56,6 +70,8 @@ class XSession:
                 owner.wait()
         self.server.terminate()
         self.server.wait(timeout=TIMEOUT)
+        if self._runtime is not None:
+            self._runtime.cleanup()
 
     def run(self, args, extra_env=None):
         env = dict(self.env, **(extra_env or {}))

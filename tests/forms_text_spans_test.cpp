@@ -1,0 +1,128 @@
+// The pieces of a text that a screen reader reads: characters, words, sentences,
+// lines as shown and paragraphs, at, before and after an offset.
+#include "forms/text_spans.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace forms {
+namespace {
+
+// ASCII kinds, as the accessibility module gives them for any character.
+TTextSpans SpansOf(const std::string& text, std::vector<int> wraps = {}) {
+    std::vector<TCharKind> kinds;
+    std::vector<int> lineStarts = wraps;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool betweenDigits = i > 0 && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+                                   std::isdigit(static_cast<unsigned char>(text[i + 1]));
+        if (std::isalnum(c) || ((c == '.' || c == ',') && betweenDigits)) {
+            kinds.push_back(TCharKind::Word);
+        } else if (c == '\n') {
+            kinds.push_back(TCharKind::LineBreak);
+            lineStarts.push_back(static_cast<int>(i) + 1);
+        } else if (c == ' ') {
+            kinds.push_back(TCharKind::Space);
+        } else if (c == '.' || c == '!' || c == '?') {
+            kinds.push_back(TCharKind::SentenceEnd);
+        } else {
+            kinds.push_back(TCharKind::Other);
+        }
+    }
+    return TTextSpans(kinds, lineStarts);
+}
+
+enum class Where { At, Before, After };
+
+struct Case {
+    const char* text;
+    std::vector<int> wraps;
+    int offset;
+    TBoundary boundary;
+    Where where;
+    const char* piece;
+};
+
+const char* const kResults = "Required  Baud = 600\nGenerated Baud = 600.9615\nError = 0.1603 %\n\nBRGH = 103\n";
+
+TEST(TextSpans, PiecesAtBeforeAndAfterAnOffset) {
+    using B = TBoundary;
+    const std::vector<Case> cases = {
+        // The results' lines, each with its line break (line starts) or the one before (line ends).
+        {kResults, {}, 0, B::LineStart, Where::At, "Required  Baud = 600\n"},
+        {kResults, {}, 25, B::LineStart, Where::At, "Generated Baud = 600.9615\n"},
+        {kResults, {}, 0, B::LineStart, Where::After, "Generated Baud = 600.9615\n"},
+        {kResults, {}, 25, B::LineStart, Where::Before, "Required  Baud = 600\n"},
+        {kResults, {}, 64, B::LineStart, Where::At, "\n"},               // the empty line
+        {kResults, {}, 76, B::LineStart, Where::At, ""},                 // after the last break
+        {kResults, {}, 76, B::LineStart, Where::Before, "BRGH = 103\n"},
+        {kResults, {}, 3, B::LineEnd, Where::At, "Required  Baud = 600"},
+        {kResults, {}, 25, B::LineEnd, Where::At, "\nGenerated Baud = 600.9615"},
+        // Words: a number with its decimal point is one; starts take the blanks after, ends those before.
+        {kResults, {}, 3, B::WordStart, Where::At, "Required  "},
+        {kResults, {}, 3, B::WordEnd, Where::At, "Required"},
+        {kResults, {}, 12, B::WordEnd, Where::At, "  Baud"},
+        {kResults, {}, 38, B::WordStart, Where::At, "600.9615\n"},
+        {kResults, {}, 3, B::WordStart, Where::After, "Baud = "},
+        {kResults, {}, 10, B::WordStart, Where::Before, "Required  "},
+        {kResults, {}, 0, B::Char, Where::At, "R"},
+        {kResults, {}, 1, B::Char, Where::Before, "R"},
+        {kResults, {}, 0, B::Char, Where::After, "e"},
+        {kResults, {}, 0, B::SentenceStart, Where::At, "Required  Baud = 600\n"},  // a line ends a sentence
+        {kResults, {}, 0, B::SentenceEnd, Where::At, "Required  Baud = 600"},
+        {kResults, {}, 0, B::ParagraphStart, Where::After, "Generated Baud = 600.9615\n"},
+        // Sentences end at . ! ? that blanks follow.
+        {"One. Two!  Three", {}, 1, B::SentenceStart, Where::At, "One. "},
+        {"One. Two!  Three", {}, 6, B::SentenceStart, Where::At, "Two!  "},
+        {"One. Two!  Three", {}, 6, B::SentenceEnd, Where::At, " Two!"},
+        {"One. Two!  Three", {}, 0, B::SentenceStart, Where::After, "Two!  "},
+        {"One. Two!  Three", {}, 12, B::SentenceEnd, Where::At, "  Three"},
+        // The field: one line, every position, blanks included.
+        {"4000000  ", {}, 3, B::LineStart, Where::At, "4000000  "},
+        {"4000000  ", {}, 9, B::LineStart, Where::At, "4000000  "},
+        {"4000000  ", {}, 3, B::WordStart, Where::At, "4000000  "},
+        {"4000000  ", {}, 8, B::WordEnd, Where::At, "  "},
+        // Lines as shown: a long line wrapped after "aaa " is two lines, one paragraph.
+        {"aaa bbb ccc", {4}, 5, B::LineStart, Where::At, "bbb ccc"},
+        {"aaa bbb ccc", {4}, 1, B::LineStart, Where::At, "aaa "},
+        {"aaa bbb ccc", {4}, 1, B::LineEnd, Where::At, "aaa "},
+        {"aaa bbb ccc", {4}, 1, B::ParagraphStart, Where::At, "aaa bbb ccc"},
+        // The ends of the text, and offsets past them.
+        {"", {}, 0, B::WordStart, Where::At, ""},
+        {"", {}, 0, B::LineStart, Where::Before, ""},
+        {"", {}, 0, B::LineStart, Where::After, ""},
+        {"ab", {}, -5, B::Char, Where::At, "a"},
+        {"ab", {}, 99, B::Char, Where::At, ""},
+        {"ab", {}, 99, B::WordStart, Where::At, "ab"},
+        {"ab cd", {}, 4, B::WordStart, Where::After, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        const TTextSpans spans = SpansOf(text, c.wraps);
+        const TSpan span = c.where == Where::At       ? spans.At(c.offset, c.boundary)
+                           : c.where == Where::Before ? spans.Before(c.offset, c.boundary)
+                                                      : spans.After(c.offset, c.boundary);
+        ASSERT_LE(0, span.start);
+        ASSERT_LE(span.start, span.end);
+        ASSERT_LE(span.end, static_cast<int>(text.size()));
+        EXPECT_EQ(text.substr(static_cast<std::size_t>(span.start), static_cast<std::size_t>(span.end - span.start)),
+                  c.piece)
+            << "in \"" << text << "\" at " << c.offset << ", boundary " << static_cast<int>(c.boundary) << ", where "
+            << static_cast<int>(c.where);
+    }
+}
+
+// Long runs of blanks cost one pass, not one a character: a screen reader asks
+// on every key, and a hostile paste may hold nothing else.
+TEST(TextSpans, RunsOfBlanksAreMeasuredOnce) {
+    const std::string blanks(1 << 20, ' ');
+    const TTextSpans spans = SpansOf(blanks + "x.");
+    EXPECT_EQ(spans.At(0, TBoundary::SentenceStart), (TSpan{0, 1 << 20}));
+    EXPECT_EQ(spans.At(12, TBoundary::SentenceEnd), (TSpan{0, (1 << 20) + 2}));
+}
+
+}  // namespace
+}  // namespace forms

@@ -1,0 +1,188 @@
+"""Debian's screen reader Orca on a test display, to hear what it says. It runs
+inside the private D-Bus session that the test runs in (dbus-run-session), with
+the accessibility bus, speech-dispatcher and espeak-ng on ALSA's null device (no
+sound), and openbox, with a fresh user's settings. What Orca would speak is read
+from its debug log, where every utterance is a "SPEECH OUTPUT" line."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+from xsession import TimedOut, wait_for
+
+# The log's records: a time stamp and a text whose further lines are indented.
+RECORD = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ")
+CONTINUED = " " * 18
+# What Orca speaks (the text, then the voice it speaks in) and what its say-all
+# reads, of which object, from which offset to which.
+UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)? ?(?:\{.*\}|\[.*\])", re.DOTALL)
+SAID_ALL = re.compile(r"DEFAULT SAY ALL: \[.*?\] '(.*?)' \(\d+-\d+, current: \d+\)", re.DOTALL)
+# A key press that Orca was handed.
+KEY_PRESS = re.compile(r"^vvvvv PROCESS ATSPI_KEY_PRESSED_EVENT: ")
+
+# Orca writes its debug log through a buffered file; the settings folder's
+# customizations, which Orca runs at start-up, make it write line by line.
+CUSTOMIZATIONS = """import orca.debug
+orca.debug.debugFile.reconfigure(line_buffering=True)
+"""
+
+# Debian's Orca, run as its own script does, but beside other Orcas: Orca
+# refuses to start while any process of the same user on the machine is named
+# "orca", a check for one desktop session that would make test runs of other
+# sessions stop this one or be stopped by it. This one has a D-Bus session, a
+# display and settings of its own, and is named python3.
+LAUNCHER = """import sys
+sys.argv[0] = "orca"
+script = {"__name__": "orca_in_a_test_session", "__file__": "/usr/bin/orca"}
+with open("/usr/bin/orca") as source:
+    exec(compile(source.read(), "/usr/bin/orca", "exec"), script)
+script["otherOrcas"] = lambda: []
+sys.exit(script["main"]())
+"""
+
+SPEECHD_CONF = """AudioOutputMethod "alsa"
+AudioALSADevice "null"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+"""
+
+
+class Orca:
+    """Orca, openbox and speech on the display of session x (an XSession)."""
+
+    def __init__(self, x, keep_log=None):
+        """keep_log: where to copy Orca's debug log when it closes."""
+        self.x = x
+        self.keep_log = keep_log
+        self.folder = tempfile.TemporaryDirectory(prefix="orca-")
+        config, prefs = (os.path.join(self.folder.name, name) for name in ("config", "prefs"))
+        os.makedirs(os.path.join(config, "speech-dispatcher"))
+        os.makedirs(prefs)
+        with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as conf:
+            conf.write(SPEECHD_CONF)
+        with open(os.path.join(prefs, "orca-customizations.py"), "w") as customizations:
+            customizations.write(CUSTOMIZATIONS)
+        self.log = os.path.join(self.folder.name, "orca.log")
+        # speech-dispatcher, which Orca starts, keeps its socket in the session's
+        # runtime folder and reads its settings from here; GSettings stay in memory.
+        self.env = dict(x.private_session_bus(), XDG_CONFIG_HOME=config, GSETTINGS_BACKEND="memory")
+        self.processes = []
+        ready = os.path.join(self.folder.name, "openbox-ready")
+        self._start(["openbox", "--sm-disable", "--startup", f"touch {ready}"])
+        wait_for(lambda: os.path.exists(ready), "openbox to manage the screen")
+        self.orca = self._start(["/usr/bin/python3", "-c", LAUNCHER, "--user-prefs", prefs, "--debug-file", self.log])
+        try:
+            wait_for(lambda: "Screen reader on." in self.spoken(0), "Orca to say that it is on", timeout=60)
+        except TimedOut:
+            self.orca.terminate()
+            output = b"".join(self.orca.communicate(timeout=10)).decode(errors="replace")
+            raise TimedOut("Orca did not start; its log ends:\n" + "\n".join(self._lines()[-30:]) +
+                           "\nand it wrote:\n" + output[-3000:]) from None
+
+    def _start(self, args):
+        process = self.x.run(args, self.env)
+        self.processes.append(process)
+        return process
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+            process.stdout.close()
+            process.stderr.close()
+        if self.keep_log:
+            os.makedirs(os.path.dirname(self.keep_log), exist_ok=True)
+            shutil.copyfile(self.log, self.keep_log)
+        # speech-dispatcher was started by Orca and outlives it; its pid file says which it is.
+        pid_file = os.path.join(self.env["XDG_RUNTIME_DIR"], "speech-dispatcher", "pid", "speech-dispatcher.pid")
+        try:
+            with open(pid_file) as pid:
+                os.kill(int(pid.read().strip()), 15)
+        except (OSError, ValueError):
+            pass
+        self.folder.cleanup()
+
+    def alive(self):
+        return self.orca.poll() is None
+
+    # ----- the log
+
+    def _lines(self):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as log:
+                return log.read().splitlines()
+        except FileNotFoundError:  # Orca has not opened it yet
+            return []
+
+    def mark(self):
+        """Where the log stands now: what is said from here on is after the mark."""
+        return len(self._lines())
+
+    def records(self, since):
+        """The log's records after a mark: each a time-stamped line with the lines
+        that continue it, or a line of its own."""
+        records = []
+        for line in self._lines()[since:]:
+            if records and line.startswith(CONTINUED) and RECORD.match(records[-1]):
+                records[-1] += "\n" + line[len(CONTINUED):]
+            else:
+                records.append(line)
+        return records
+
+    def spoken(self, since):
+        """The utterances after a mark, in order."""
+        utterances = []
+        for record in self.records(since):
+            text = RECORD.sub("", record, count=1)
+            match = UTTERANCE.fullmatch(text) or SAID_ALL.fullmatch(text)
+            if match:
+                utterances.append(match.group(1))
+        return utterances
+
+    def keys_heard(self, since):
+        """How many key presses Orca was handed after a mark."""
+        return sum(1 for record in self.records(since) if KEY_PRESS.match(record))
+
+    def wait_idle(self, quiet=0.5):
+        """Waits until Orca has handled what it was told: its log has not grown
+        for quiet seconds. A listener, too, waits for the speech to end before
+        the next key, and what Orca says depends on it."""
+        state = {"length": -1, "since": 0.0}
+
+        def idle():
+            length, now = len(self._lines()), time.monotonic()
+            if length != state["length"]:
+                state.update(length=length, since=now)
+            return now - state["since"] >= quiet
+
+        wait_for(idle, "Orca to finish what it is doing", interval=0.05)
+
+    def wait_said(self, since, *patterns):
+        """Waits until what Orca said after the mark, one utterance a line, matches
+        the regular expressions one after another (^ and $ at the utterances'
+        lines), and returns the utterances up to the last match."""
+        expressions = [re.compile(pattern, re.MULTILINE) for pattern in patterns]
+
+        def said():
+            utterances = self.spoken(since)
+            spoken = "\n".join(utterances)
+            position = 0
+            for expression in expressions:
+                match = expression.search(spoken, position)
+                if match is None:
+                    return None
+                position = match.end()
+            return utterances[:spoken.count("\n", 0, position) + 1]
+
+        try:
+            return wait_for(said, f"Orca to say {patterns}")
+        except TimedOut as timed_out:
+            raise TimedOut(f"{timed_out}; it said {self.spoken(since)}") from None
