@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import time
 
-from xsession import TimedOut, wait_for
+from xsession import TIMEOUT, TimedOut, wait_for
 
 # The log's records: a time stamp and a text whose further lines are indented.
 RECORD = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ")
@@ -75,10 +75,10 @@ class Orca:
         wait_for(lambda: os.path.exists(ready), "openbox to manage the screen")
         self.orca = self._start(["/usr/bin/python3", "-c", LAUNCHER, "--user-prefs", prefs, "--debug-file", self.log])
         try:
-            wait_for(lambda: "Screen reader on." in self.spoken(0), "Orca to say that it is on", timeout=60)
+            wait_for(lambda: "Screen reader on." in self.spoken(0), "Orca to say that it is on", timeout=6 * TIMEOUT)
         except TimedOut:
             self.orca.terminate()
-            output = b"".join(self.orca.communicate(timeout=10)).decode(errors="replace")
+            output = b"".join(self.orca.communicate(timeout=TIMEOUT)).decode(errors="replace")
             raise TimedOut("Orca did not start; its log ends:\n" + "\n".join(self._lines()[-30:]) +
                            "\nand it wrote:\n" + output[-3000:]) from None
 
@@ -92,7 +92,7 @@ class Orca:
             if process.poll() is None:
                 process.terminate()
                 try:
-                    process.wait(timeout=10)
+                    process.wait(timeout=TIMEOUT)
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()

@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from xsession import Program, XSession, tools_missing, wait_for
+from xsession import TIMEOUT, Program, XSession, tools_missing, wait_for
 
 from main_window_layout import CALCULATE, CRYSTAL, EXE, FIELD, MEMO, RESULTS, SCREENSHOTS, TITLE
 from screen import RED, pixels, runs
@@ -66,7 +66,7 @@ class FitToScreenTest(unittest.TestCase):
                 peers = []
                 try:
                     subprocess.run(["xrdb", "-nocpp", "-merge"], input=b"Xft.dpi:\t192\n", env=session.env,
-                                   check=True, timeout=10)
+                                   check=True, timeout=TIMEOUT)
                     if manager:
                         peers = FitToScreenTest.start_desktop(session, panel, height)
                     app = Program(session, [EXE], TITLE)
