@@ -69,17 +69,21 @@ class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
             # An obsolete requestor names no property: the answer goes in the target's.
             (["UTF8_STRING", "--no-property"], f"property=UTF8_STRING type=UTF8_STRING text={held}"),
             (["TARGETS", "--no-property"], "property=TARGETS type=ATOM text=UTF8_STRING,STRING,TEXT"),
-            (["UTF8_STRING", "--vanish"], "gone"),
-            (["TARGETS", "--vanish"], "gone"),
             (["MULTIPLE"], "refused"),
             (["image/png"], "refused"),
             (["HOSTILE_NONSENSE"], "refused"),
         ]
-        for selection in ("clipboard", "primary"):
-            for args, answer in cases:
+        # Requestors that vanish come last: the server may give a later client's
+        # window the id of the vanished one, and the answer meant for the
+        # vanished window would then reach that next requestor.
+        vanishing = [(["UTF8_STRING", "--vanish"], "gone"), (["TARGETS", "--vanish"], "gone")]
+        for args, answer in cases + vanishing:
+            for selection in ("clipboard", "primary"):
                 with self.subTest(selection=selection, ask=args):
                     self.assertEqual(self.peer("ask", selection, *args), answer)
                     self.assertTrue(self.app.alive(), "the program died")
+        # Once a requestor gets its own answer, every earlier request has been answered.
+        wait_for(lambda: self.peer("ask", "clipboard", *cases[0][0]) == cases[0][1], "the answers to catch up")
         self.assertEqual(self.area(self.shot("requests-after"), MEMO), self.area(before, MEMO))
         self.assert_alive_and_unchanged(START_LINES)
 
