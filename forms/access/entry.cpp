@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "forms/access/events.h"
 #include "forms/access/loop.h"
 #include "forms/access/module.h"
 #include "forms/access/node.h"
