@@ -35,25 +35,31 @@ void NothingLater(void*) {}
 
 // Before the toolkit waits: GLib's file descriptors join its watch, and GLib's
 // next time-out becomes one of its time-outs. The iteration that tells them is
-// finished here, dispatching whatever is ready already.
+// finished here, dispatching whatever is ready already; what that dispatch adds
+// (a source, a reply read in with another message) is asked for again, since
+// the wait is told only what the last query said.
 void PrepareGlib() {
     Watch& watch = TheWatch();
     GMainContext* context = g_main_context_default();
     if (!g_main_context_acquire(context)) return;
-    gint priority = 0;
-    g_main_context_prepare(context, &priority);
     gint timeout = -1;
-    watch.polls.resize(std::max<std::size_t>(watch.polls.size(), 8));
-    for (;;) {
-        const gint needed = g_main_context_query(context, priority, &timeout, watch.polls.data(),
-                                                 static_cast<gint>(watch.polls.size()));
-        const bool fits = static_cast<std::size_t>(needed) <= watch.polls.size();
-        watch.polls.resize(static_cast<std::size_t>(needed));
-        if (fits) break;
-    }
-    for (GPollFD& poll : watch.polls) poll.revents = 0;
-    if (g_main_context_check(context, priority, watch.polls.data(), static_cast<gint>(watch.polls.size()))) {
+    for (int round = 0; round < 64; ++round) {
+        gint priority = 0;
+        g_main_context_prepare(context, &priority);
+        watch.polls.resize(std::max<std::size_t>(watch.polls.size(), 8));
+        for (;;) {
+            const gint needed = g_main_context_query(context, priority, &timeout, watch.polls.data(),
+                                                     static_cast<gint>(watch.polls.size()));
+            const bool fits = static_cast<std::size_t>(needed) <= watch.polls.size();
+            watch.polls.resize(static_cast<std::size_t>(needed));
+            if (fits) break;
+        }
+        for (GPollFD& poll : watch.polls) poll.revents = 0;
+        if (!g_main_context_check(context, priority, watch.polls.data(), static_cast<gint>(watch.polls.size()))) {
+            break;
+        }
         g_main_context_dispatch(context);
+        timeout = 0;  // should the rounds run out, the wait only looks
     }
     g_main_context_release(context);
     // A descriptor's conditions change too (writable is watched only while
