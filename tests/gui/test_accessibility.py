@@ -3,6 +3,7 @@ accessibility bus of a private D-Bus session (run under dbus-run-session), read
 and driven through AT-SPI with pyatspi, as Orca does."""
 
 import os
+import select
 import shutil
 import tempfile
 import unittest
@@ -142,6 +143,8 @@ class BrokenInstallationTest(SessionTestCase):
         with tempfile.TemporaryDirectory() as folder:
             alone = shutil.copy(EXE, folder)  # nothing beside it: no ../lib/vantorel/
             app = Program(self.x, [alone], TITLE, {"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
+            # The module is looked for after the window's first frame: wait for its line.
+            select.select([app.process.stderr], [], [], TIMEOUT)
             app.process.kill()
             _, errors = app.process.communicate(timeout=TIMEOUT)
         self.assertRegex(errors.decode(), r"^Vantorel: no accessibility for screen readers: .+\n$")
