@@ -16,6 +16,7 @@
 
 #include "forms/accessibility.h"
 #include "forms/form_loader.h"
+#include "forms/input_method.h"
 #include "forms/error_box.h"
 #include "forms/message_text.h"
 #include "forms/native_window.h"
@@ -134,6 +135,7 @@ void TApplication::Run() {
         }
     }
     XFlush(fl_display);
+    native::FirstFrameDrawn();
     access::Start(Title, main);
     ShowPendingExceptions();
     while (main->Showing()) {
@@ -175,6 +177,7 @@ void TApplication::OpenDisplay() {
     // locale; their separator is read on its own.
     if (std::setlocale(LC_CTYPE, "") == nullptr || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
     XSetLocaleModifiers("");
+    native::HoldBackToolkitInputMethod(Title.empty() ? "error" : Title);
     Display* display = name != nullptr && *name != '\0' ? XOpenDisplay(name) : nullptr;
     if (display == nullptr) {
         const std::string program = Title.empty() ? "This program" : Title;
@@ -190,6 +193,7 @@ void TApplication::OpenDisplay() {
     }
     XSetErrorHandler(AbsorbXError);
     fl_open_display(display);
+    native::TakeOverInputMethod();
     native::ServeSelectionsByTheRules();
     // The desktop's resolution setting, where Xft and the toolkits read it.
     const char* resources = XResourceManagerString(display);

@@ -7,7 +7,9 @@
 
 #include <stdexcept>
 
+#include "forms/input_method.h"
 #include "forms/native_control.h"
+#include "forms/text_control.h"
 
 namespace forms {
 
@@ -49,6 +51,8 @@ void TControl::SetListener(TControlListener* listener) { TheListener() = listene
 TControlListener* TControl::Listener() { return TheListener(); }
 
 void TControl::FocusReceived() {
+    // Typing may compose: the input method is opened for the first text control that has the keyboard.
+    if (dynamic_cast<const TTextControl*>(this) != nullptr) native::WantInputMethod();
     if (auto* owner = dynamic_cast<TFocusOwner*>(Owner())) owner->NoteFocus(*this);
     if (TControlListener* listener = Listener()) listener->FocusReceived(*this);
 }
