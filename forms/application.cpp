@@ -22,6 +22,7 @@
 #include "forms/native_window.h"
 #include "forms/scaling.h"
 #include "forms/toolkit.h"
+#include "forms/x_atoms.h"
 #include "forms/x_selection.h"
 
 namespace forms {
@@ -192,6 +193,7 @@ void TApplication::OpenDisplay() {
         std::exit(EXIT_FAILURE);
     }
     XSetErrorHandler(AbsorbXError);
+    native::InternEveryAtom(display);
     fl_open_display(display);
     native::TakeOverInputMethod();
     native::ServeSelectionsByTheRules();
