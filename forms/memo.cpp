@@ -67,14 +67,7 @@ public:
             },
             this);
         resize(x(), y(), w(), h());
-        // Words wrap, as in the platform memo: every line is whole on screen and
-        // never needs a horizontal scroll bar. With the vertical bar always
-        // shown, the wrap width is the text area the editor laid out beside it.
-        if (alwaysVertical_) {
-            wrap_mode(WRAP_AT_PIXEL, text_area.w);
-        } else {
-            wrap_mode(WRAP_AT_BOUNDS, 0);
-        }
+        Wrap();
     }
 
     /// The most text the memo holds: more than any real use, and never more than
@@ -97,7 +90,16 @@ public:
         SetCaret(static_cast<std::size_t>(textBuffer.length()));
         memo_.Changed();
     }
-    void ProgramSet(const std::string& text) { ProgramChange([&] { textBuffer.text(text.c_str()); }); }
+    void ProgramSet(const std::string& text) {
+        // Before text goes, the toolkit measures every character of it as wrapped,
+        // to learn which lines on screen change: tens of milliseconds for a full
+        // memo. When all of it is replaced none of that is needed: the old text
+        // goes unwrapped (its lines are only counted), and the new one is laid out
+        // afresh.
+        mContinuousWrap = 0;
+        ProgramChange([&] { textBuffer.text(text.c_str()); });
+        Wrap();
+    }
     /// Replaces the bytes from..to with text as the user's edit would (one that
     /// can be undone); refused, changing nothing, where a paste would be.
     bool Replace(std::size_t from, std::size_t to, const std::string& text) {
@@ -237,6 +239,17 @@ private:
             }
         }
         return Fl_Text_Editor::handle(event);
+    }
+
+    // Words wrap, as in the platform memo: every line is whole on screen and
+    // never needs a horizontal scroll bar. With the vertical bar always shown,
+    // the wrap width is the text area the editor laid out beside it.
+    void Wrap() {
+        if (alwaysVertical_) {
+            wrap_mode(WRAP_AT_PIXEL, text_area.w);
+        } else {
+            wrap_mode(WRAP_AT_BOUNDS, 0);
+        }
     }
 
     int ScrollBarWidth() const { return scrollbar_width() ? scrollbar_width() : Fl::scrollbar_size(); }
