@@ -1,9 +1,11 @@
 """Measures Vantorel against its budgets in one run and prints the figures: the
 calculation beside snprintf; start-up (to the window's map and to its first
-frame) and idle memory beside a bare FLTK program, in the C locale and in a
-UTF-8 one (the users'), and the first frame with an accessibility bus; the cost
-of a key in a line of a million characters beside a bare FLTK text editor; and
-the click-to-screen time of Calculate from the timing build.
+complete frame) and idle memory beside a bare FLTK program, in the C locale and
+in a UTF-8 one (the users'), the first frame with an accessibility bus, and the
+GTK 3 reference window's; the cost of a key in a line of a million characters
+beside a bare FLTK text editor; and the click-to-screen time of Calculate from
+the timing build, also with the results area at its limit beside the GTK 3
+reference window's text view.
 
 Start-up runs are interleaved, one run of each program in turn, so that drift on
 a shared machine hits them alike. Each figure is the median with its spread (the
@@ -30,15 +32,20 @@ RUNS = int(os.environ.get("STARTUP_RUNS", "31"))
 CLICKS = int(os.environ.get("CLICKS", "40"))
 LONG_LINE_KEYS = int(os.environ.get("LONG_LINE_KEYS", "20"))
 UTF8_LOCALE = "C.UTF-8"  # what Xlib reads as en_US.UTF-8: the Compose table and input methods of UTF-8 users
-WHITE_POINT = (370, 40)  # inside the results area, which the first frame paints white
+LIMIT_ROUNDS = int(os.environ.get("LIMIT_ROUNDS", "9"))
+SYSTEM_PYTHON = "/usr/bin/python3"  # Debian's, which carries PyGObject
 
 VANTOREL = os.path.join(BUILD, "ui", "vantorel")
 BARE = os.path.join(BUILD, "bench", "bare_fltk")
+GTK_REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference_bench.py")
+LINE = "Required  Baud = 9600 Generated Baud = 9615.3846 Error = 0.1603 %\n"
+FULL = (LINE * (2 ** 20 // len(LINE) + 1))[:2 ** 20]  # the results area's limit, as the GTK side fills it
 
 BUDGETS = {
-    "startup_ratio_c": 1.15,
-    "startup_ratio_utf8": 1.15,
+    "first_frame_ratio_c": 1.00,
+    "first_frame_ratio_utf8": 0.60,
     "first_frame_bus_ratio": 1.10,
+    "calculate_at_limit_ratio": 1.00,
     "memory_ratio": 1.20,
     "click_to_screen_ms": 2.0,
     "run_calculation_ns": 1000.0,
@@ -124,6 +131,7 @@ def startup(session, bus):
         "bare UTF-8": ([BARE], UTF8_LOCALE, None),
         "bare UTF-8 without the character locale": ([BARE, "--no-locale"], UTF8_LOCALE, None),
         "vantorel UTF-8 with a bus": ([VANTOREL], UTF8_LOCALE, bus),
+        "GTK 3 UTF-8": ([SYSTEM_PYTHON, GTK_REFERENCE, "window"], UTF8_LOCALE, None),
     }
     samples = {name: {"map": [], "frame": [], "kb": []} for name in variants}
     names = list(variants)
@@ -131,7 +139,7 @@ def startup(session, bus):
         # One run of each in turn, starting one further along each round.
         for name in names[run % len(names):] + names[:run % len(names)]:
             args, locale, address = variants[name]
-            out = subprocess.run([probe, "1", *map(str, WHITE_POINT), *args], env=program_env(session, locale, address),
+            out = subprocess.run([probe, "1", *args], env=program_env(session, locale, address),
                                  capture_output=True, text=True, timeout=60, check=True).stdout
             mapped, drawn, kilobytes = out.split()
             samples[name]["map"].append(float(mapped))
@@ -184,6 +192,10 @@ def long_line(session):
 
 # ----- click to screen
 
+def click_times(err):
+    return [int(m) / 1000.0 for m in re.findall(rb"click-to-screen-us (\d+)", err)]
+
+
 def click_to_screen(session):
     app = Program(session, [VANTOREL], "Vantorel for PIC")
     try:
@@ -194,10 +206,37 @@ def click_to_screen(session):
     finally:
         app.process.terminate()
         _, err = app.process.communicate(timeout=10)
-    times = [int(m) / 1000.0 for m in re.findall(rb"click-to-screen-us (\d+)", err)]
+    times = click_times(err)
     if len(times) < CLICKS:
         raise RuntimeError(f"only {len(times)} of {CLICKS} clicks were logged")
     return statistics.median(times), max(times)
+
+
+def calculate_at_limit(session):
+    """Calculate with the results area full (1 MiB), in Vantorel and in the GTK 3
+    reference window's text view, rounds taken in turn: milliseconds of each."""
+    vantorel, gtk = [], []
+    app = Program(session, [VANTOREL], "Vantorel for PIC")
+    try:
+        for _ in range(LIMIT_ROUNDS):
+            session.set_clipboard(FULL)
+            session.click(app.window, 440, 90)
+            session.key("ctrl+a", "ctrl+v")
+            session.click(app.window, 72, 64)  # the field copies only once the paste is handled
+            wait_for(lambda: session.copy_with("ctrl+a", "ctrl+c") == "4000000  ", "the paste to be handled")
+            session.click(app.window, 172, 140)
+            out = subprocess.run([SYSTEM_PYTHON, GTK_REFERENCE, "calculate", "1"], env=session.env,
+                                 capture_output=True, text=True, timeout=120, check=True).stdout
+            gtk.extend(float(line) for line in out.split())
+        session.click(app.window, 440, 90)
+        wait_for(lambda: session.copy_with("ctrl+a", "ctrl+c").startswith("Required"), "the lines")
+    finally:
+        app.process.terminate()
+        _, err = app.process.communicate(timeout=10)
+    vantorel = click_times(err)
+    if len(vantorel) != LIMIT_ROUNDS:
+        raise RuntimeError(f"{len(vantorel)} of {LIMIT_ROUNDS} clicks at the limit were logged")
+    return vantorel, gtk
 
 
 # ----- report
@@ -220,6 +259,7 @@ def main():
         start = startup(session, bus)
         key_ms, bare_key_ms = long_line(session)
         click_median, click_max = click_to_screen(session)
+        limit_v, limit_gtk = calculate_at_limit(session)
     finally:
         stop_bus(daemon)
         session.close()
@@ -227,10 +267,12 @@ def main():
     v_c, b_c = start["vantorel C"], start["bare C"]
     v_u, b_u = start["vantorel UTF-8"], start["bare UTF-8"]
     b_n, v_bus = start["bare UTF-8 without the character locale"], start["vantorel UTF-8 with a bus"]
+    gtk_u = start["GTK 3 UTF-8"]
     intervals = {
-        "startup_ratio_c": ratio_of_runs(v_c["map"], b_c["map"]),
-        "startup_ratio_utf8": ratio_of_runs(v_u["map"], b_u["map"]),
+        "first_frame_ratio_c": ratio_of_runs(v_c["frame"], b_c["frame"]),
+        "first_frame_ratio_utf8": ratio_of_runs(v_u["frame"], b_u["frame"]),
         "first_frame_bus_ratio": ratio_of_runs(v_bus["frame"], v_u["frame"]),
+        "calculate_at_limit_ratio": ratio_of_runs(limit_v, limit_gtk),
     }
     memory = (statistics.median(v_c["kb"]), statistics.median(b_c["kb"]))
     figures = {
@@ -253,22 +295,26 @@ def main():
         ("CalculateBaud + 4 fixed-point numbers, exact integers / x87 long double",
          f"{calc['BM_ArithmeticExact']:.0f} / {calc.get('BM_ArithmeticX87', float('nan')):.0f} ns = {arithmetic:.2f}x",
          "(reported)"),
-        (f"Start-up to window mapped, C locale, {n}",
-         f"{ms(v_c['map'])} / {ms(b_c['map'])} = {ratio_text(intervals['startup_ratio_c'])}", "<= 1.15x"),
-        (f"Start-up to window mapped, {UTF8_LOCALE} (the users'), {n}",
-         f"{ms(v_u['map'])} / {ms(b_u['map'])} = {ratio_text(intervals['startup_ratio_utf8'])}", "<= 1.15x"),
-        (f"Start-up to first frame, C locale / {UTF8_LOCALE}", f"{ms(v_c['frame'])} / {ms(v_u['frame'])}",
-         "(reported)"),
+        (f"First complete frame, C locale, {n}",
+         f"{ms(v_c['frame'])} / {ms(b_c['frame'])} = {ratio_text(intervals['first_frame_ratio_c'])}", "<= 1.00x"),
+        (f"First complete frame, {UTF8_LOCALE} (the users'), {n}",
+         f"{ms(v_u['frame'])} / {ms(b_u['frame'])} = {ratio_text(intervals['first_frame_ratio_utf8'])}",
+         "<= 0.60x"),
         (f"First frame with an accessibility bus / without, {UTF8_LOCALE}",
          f"{ms(v_bus['frame'])} / {ms(v_u['frame'])} = {ratio_text(intervals['first_frame_bus_ratio'])}", "<= 1.10x"),
-        (f"Bare FLTK to window mapped in {UTF8_LOCALE}, with / without the character locale and input method",
-         f"{ms(b_u['map'])} / {ms(b_n['map'])}", "(reported)"),
+        (f"Window mapped, C locale / {UTF8_LOCALE}",
+         f"{ms(v_c['map'])} / {ms(v_u['map'])} (bare FLTK: {ms(b_c['map'])} / {ms(b_u['map'])})", "(reported)"),
+        (f"Bare FLTK's first frame in {UTF8_LOCALE}, with / without the character locale and input method",
+         f"{ms(b_u['frame'])} / {ms(b_n['frame'])}", "(reported)"),
+        (f"GTK 3 reference window's first frame (Python), {UTF8_LOCALE}", ms(gtk_u["frame"]), "(reported)"),
         ("Idle resident memory, C locale, median",
          f"{memory[0]:.0f} / {memory[1]:.0f} kB = {figures['memory_ratio']:.2f}x", "<= 1.20x"),
         (f"A key at the end of a line of 10^6 characters, wrapped, median of 3 x {LONG_LINE_KEYS} keys",
          f"{key_ms:.0f} ms / {bare_key_ms:.0f} ms (bare Fl_Text_Editor, same wrap)", "(reported)"),
         ("Calculate click to lines on screen, median of " + str(CLICKS),
          f"{click_median:.3f} ms (max {click_max:.3f} ms)", "< 2 ms"),
+        (f"Calculate with the results area at its limit (1 MiB), median of {LIMIT_ROUNDS}, / GTK 3 text view",
+         f"{ms(limit_v)} / {ms(limit_gtk)} = {ratio_text(intervals['calculate_at_limit_ratio'])}", "<= 1.00x"),
     ]
     print("| measure | Vantorel / baseline | budget |")
     print("|---|---|---|")

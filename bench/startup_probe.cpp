@@ -1,9 +1,10 @@
 // Measures a desktop program's start-up: the time from starting it to the map of
 // its top-level window (MapNotify on the root window), the time to its first
-// frame (a point of the window that the first drawing paints white, read back
-// from the screen), and its resident memory once it has gone idle. Prints one
-// line per run: "<map milliseconds> <first-frame milliseconds> <kilobytes>".
-// Usage: startup_probe RUNS X Y PROGRAM [ARGS...]   (X, Y: the white point in the window)
+// complete frame (the first image of the window, read back from the screen over
+// and over, that equals the one it settles on: labels and list text included),
+// and its resident memory once it has gone idle. Prints one line per run:
+// "<map milliseconds> <first-frame milliseconds> <kilobytes>".
+// Usage: startup_probe RUNS PROGRAM [ARGS...]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -69,17 +71,39 @@ int NoteError(Display*, XErrorEvent*) {
     return 0;
 }
 
-// Polls the point until it shows white: the program has drawn its first frame.
-bool WaitForFirstFrame(Display* display, Window window, int x, int y, double timeoutSeconds) {
+// The window's image as a hash; 0 when it cannot be read yet.
+std::uint64_t WindowImage(Display* display, Window window) {
+    XWindowAttributes attributes;
+    readFailed = false;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return 0;
+    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    XSync(display, False);
+    if (image == nullptr) return 0;
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the rows
+    for (int y = 0; y < image->height; ++y) {
+        const auto* row = reinterpret_cast<const unsigned char*>(image->data) + y * image->bytes_per_line;
+        for (int i = 0; i < image->width * image->bits_per_pixel / 8; ++i) hash = (hash ^ row[i]) * 1099511628211ull;
+    }
+    XDestroyImage(image);
+    return readFailed ? 0 : hash;
+}
+
+// Reads the window's image until it has not changed for the settling time, and
+// returns when it first showed that settled image.
+bool WaitForSettledFrame(Display* display, Window window, double timeoutSeconds, Clock::time_point& first) {
+    constexpr auto kSettling = std::chrono::milliseconds(400);
     const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    std::uint64_t shown = 0;
+    Clock::time_point since = Clock::now();
     while (Clock::now() < deadline) {
-        readFailed = false;
-        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-        XSync(display, False);
-        if (image != nullptr) {
-            const unsigned long pixel = XGetPixel(image, 0, 0);
-            XDestroyImage(image);
-            if (!readFailed && (pixel & 0xffffff) == 0xffffff) return true;
+        const auto taken = Clock::now();
+        const std::uint64_t image = WindowImage(display, window);
+        if (image != shown) {
+            shown = image;
+            since = taken;
+        } else if (shown != 0 && Clock::now() - since >= kSettling) {
+            first = since;
+            return true;
         }
     }
     return false;
@@ -88,12 +112,12 @@ bool WaitForFirstFrame(Display* display, Window window, int x, int y, double tim
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: %s RUNS X Y PROGRAM [ARGS...]\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s RUNS PROGRAM [ARGS...]\n", argv[0]);
         return 2;
     }
-    const int runs = std::atoi(argv[1]), pointX = std::atoi(argv[2]), pointY = std::atoi(argv[3]);
-    char** program = argv + 4;
+    const int runs = std::atoi(argv[1]);
+    char** program = argv + 2;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "cannot open the display\n");
@@ -111,12 +135,12 @@ int main(int argc, char** argv) {
         }
         const Window window = WaitForTopLevelMap(display, 20);
         const auto mapped = Clock::now();
-        if (window == None || !WaitForFirstFrame(display, window, pointX, pointY, 20)) {
+        Clock::time_point drawn;
+        if (window == None || !WaitForSettledFrame(display, window, 20, drawn)) {
             std::fprintf(stderr, "%s mapped no window or drew none\n", program[0]);
             kill(child, SIGKILL);
             return 1;
         }
-        const auto drawn = Clock::now();
         const auto since = [&](Clock::time_point t) {
             return std::chrono::duration<double, std::milli>(t - start).count();
         };

@@ -170,6 +170,7 @@ void TApplication::ShowError(const std::string& message) {
 
 void TApplication::OpenDisplay() {
     if (fl_display != nullptr) return;
+    toolkit::PrepareFonts();
     // The toolkit's own failure is a fatal error in its words; say it in ours.
     const char* name = std::getenv("DISPLAY");
     // The character locale of the environment, as the toolkit itself would set

@@ -9,11 +9,13 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xft/Xft.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <deque>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 
 
@@ -61,7 +63,27 @@ std::string NarrowFamily(const std::string& name) {
     return family == "Liberation Sans" ? "Liberation Sans Narrow" : family;
 }
 
+namespace {
+// Reading fontconfig's configuration and caches takes some 4 to 6 ms before the
+// first face can be matched; the display is opened and the form read meanwhile.
+struct Preparation {
+    std::thread thread;
+    ~Preparation() {  // a program that ends before its first face (no display, say)
+        if (thread.joinable()) thread.join();
+    }
+};
+std::thread& FontPreparation() {
+    static Preparation preparation;
+    return preparation.thread;
+}
+}  // namespace
+
+void PrepareFonts() {
+    if (!FontPreparation().joinable()) FontPreparation() = std::thread([] { FcInit(); });
+}
+
 int FontFace(const TFont& font) {
+    if (FontPreparation().joinable()) FontPreparation().join();
     // The toolkit keeps the name pointers it is given: keep the names alive.
     static std::deque<std::string> names;
     static std::map<std::string, int> faces;

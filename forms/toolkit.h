@@ -13,6 +13,9 @@ namespace forms::toolkit {
 
 /// The toolkit colour (an RGB colour index) of a palette entry.
 unsigned Color(TColor color);
+/// Starts reading the font configuration beside the start-up's other work; the
+/// first FontFace waits for it.
+void PrepareFonts();
 /// The toolkit font index for a font's face and style; registered on first use.
 int FontFace(const TFont& font);
 /// The narrow variant of a face's family, for text that must fit a fixed width;
