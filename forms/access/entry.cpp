@@ -1,11 +1,16 @@
 // The accessibility module's entry: it builds the tree of nodes for the main
 // form, hands ATK its root and event listeners, joins the bus through the AT-SPI
-// bridge, and turns what the controls and the error box tell it into the events
+// bridge once the bus has answered, and turns what the controls and the error box tell it into the events
 // screen readers follow.
 #include <atk-bridge.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "forms/access/bus.h"
 #include "forms/access/loop.h"
 #include "forms/access/module.h"
 #include "forms/access/node.h"
@@ -236,9 +241,40 @@ Listener& TheListener() {
     return listener;
 }
 
+// How long the bus may take to answer (the session bus may start the
+// accessibility bus on demand meanwhile). The window is served all the while.
+constexpr std::chrono::seconds kBusAnswerLimit{5};
+
+// Once the bus has answered: the bridge joins it, at the address that answered.
+void JoinBus(const std::string& title, const bus::Probe& probe) {
+    Bridge& bridge = State();
+    if (probe.Address().empty()) {
+        std::fprintf(stderr, "%s: no accessibility for screen readers: %s\n", title.c_str(), probe.Failure().c_str());
+        bridge.nodes.clear();
+        bridge.root.reset();
+        return;
+    }
+    setenv("AT_SPI_BUS_ADDRESS", probe.Address().c_str(), 1);
+    bridge.active = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
+    if (!bridge.active) {
+        std::fprintf(stderr, "%s: no accessibility for screen readers: the bridge could not join the bus\n",
+                     title.c_str());
+        bridge.nodes.clear();
+        bridge.root.reset();
+        return;
+    }
+    TControl::SetListener(&TheListener());
+    // The control that has the focus got it before the module was there.
+    for (const auto& [control, node] : bridge.nodes) {
+        if (control->Focused()) bridge.focused = node;
+    }
+    events::Intercept();
+    loop::ServeGlib();
+}
+
 bool Start(const std::string& title, TForm* mainForm) {
     Bridge& bridge = State();
-    if (bridge.active) return true;
+    if (bridge.active || bridge.root != nullptr) return true;
     auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
     util->get_root = GetRoot;
     util->get_toolkit_name = GetToolkitName;
@@ -249,18 +285,10 @@ bool Start(const std::string& title, TForm* mainForm) {
     util->remove_key_event_listener = events::RemoveKeyListener;
     Node* root = AddNode(nullptr, Kind::Application, ATK_ROLE_APPLICATION, title, 0);
     if (mainForm != nullptr) BuildForm(root, *mainForm);
-    bridge.active = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
-    if (!bridge.active) {
-        bridge.nodes.clear();
-        bridge.root.reset();
-        return false;
-    }
-    TControl::SetListener(&TheListener());
-    // The control that has the focus got it before the module was there.
-    for (const auto& [control, node] : bridge.nodes) {
-        if (control->Focused()) bridge.focused = node;
-    }
-    events::Intercept();
+    // The window runs on while the bus is asked whether it answers.
+    auto probe = std::make_shared<bus::Probe>(kBusAnswerLimit);
+    loop::Follow([probe] { return probe->Descriptor(); }, [probe] { return probe->Step(); },
+                 [probe, title] { JoinBus(title, *probe); });
     return true;
 }
 
@@ -314,6 +342,6 @@ void AlertClosed() {
 
 extern "C" const forms::access::TModule* vantorel_access_module() {
     using namespace forms::access;
-    static const TModule module{Start, WaitForEvents, AlertShown, AlertClosed};
+    static const TModule module{Start, WaitForEvents, loop::WaitForInput, AlertShown, AlertClosed};
     return &module;
 }

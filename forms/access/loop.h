@@ -12,10 +12,18 @@
 // access::WaitForEvents of its own.
 namespace forms::access::loop {
 
-/// Waits for the next event of either loop and dispatches what is ready.
+/// From now on GLib's sources are served in every wait of the toolkit.
+void ServeGlib();
+/// The main loop's wait: the next event of either loop, and then the code the
+/// bus asked for.
 void WaitForEvents();
+/// Waits up to milliseconds for input on descriptor, GLib served meanwhile.
+void WaitForInput(int descriptor, int milliseconds);
 /// Runs code from the toolkit's loop, once the current bus call has returned.
 void RunSoon(std::function<void()> code);
+/// Calls step from the toolkit's loop whenever descriptor() has input, and at
+/// least every moment, until it returns false; then done. One at a time.
+void Follow(std::function<int()> descriptor, std::function<bool()> step, std::function<void()> done);
 
 }  // namespace forms::access::loop
 
