@@ -77,35 +77,31 @@ void AnnounceFocus(Node& node) {
 
 // When the error box closes, both the program and a window manager give the
 // window the keyboard back, and the window manager may take it once more in
-// between (openbox does): the window is told active once that has settled.
-// Then, as no event may come to ask again, the server is asked every moment
-// until it gives the window the keyboard (for a few seconds at most).
+// between (openbox does): the window is told active once that has settled, and
+// from then on as its focus events come.
 constexpr guint kSettleAfterBoxMs = 150;
-constexpr int kSettleAsks = 20;
 
 void NoteActivation();
 
 gboolean Settled(gpointer) {
     Bridge& bridge = State();
     bridge.holding = false;
-    NoteActivation();
-    const bool waiting = !bridge.frameActive && bridge.alert == nullptr && bridge.frame->form->Focused();
-    if (waiting && ++bridge.settleAsks < kSettleAsks) return G_SOURCE_CONTINUE;
     bridge.settling = 0;
+    NoteActivation();
     return G_SOURCE_REMOVE;
 }
 
-// After the events of each turn of the loop: whether the main form became
-// active or stopped being so (its window got or lost the keyboard, or the error
+// After the events of each turn of the loop, and after each focus event:
+// whether the main form became active or stopped being so (its window got or lost the keyboard, or the error
 // box came or went). A screen reader hears the window first and then the control
 // that has the focus, as with any window that is activated.
 void NoteActivation() {
     Bridge& bridge = State();
     if (!bridge.listening || bridge.frame == nullptr) return;
     if ((bridge.alert == nullptr && bridge.frame->form->Focused()) == bridge.frameActive) return;
-    // The toolkit's focus changed: the X server says whether the window has the
-    // keyboard, not the toolkit, which gives its focus back before the server
-    // moves the keyboard.
+    // The toolkit's focus changed: the focus events say whether the window has
+    // the keyboard, not the toolkit, which gives its focus back before the
+    // server moves the keyboard.
     const bool active = bridge.alert == nullptr && events::KeyboardInFocusedWindow();
     if (active == bridge.frameActive || (active && bridge.holding)) return;
     bridge.frameActive = active;
@@ -268,7 +264,7 @@ void JoinBus(const std::string& title, const bus::Probe& probe) {
     for (const auto& [control, node] : bridge.nodes) {
         if (control->Focused()) bridge.focused = node;
     }
-    events::Intercept();
+    events::Intercept(NoteActivation);
     loop::ServeGlib();
 }
 
@@ -332,7 +328,6 @@ void AlertClosed() {
     bridge.closeAlert = nullptr;
     // Active again once its window has the keyboard back for good.
     bridge.holding = true;
-    bridge.settleAsks = 0;
     if (bridge.settling == 0) bridge.settling = g_timeout_add(kSettleAfterBoxMs, Settled, nullptr);
 }
 

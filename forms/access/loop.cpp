@@ -229,10 +229,21 @@ struct KeyListener {
     gpointer data;
 };
 
+// What the focus events told of one top-level window, as GDK keeps it: the
+// keyboard is in the window (or one of its children), or it follows the
+// pointer into the window. A grab (a menu's, a window manager's key binding)
+// moves neither.
+struct Focus {
+    bool window = false;
+    bool pointer = false;
+};
+
 struct Hooks {
     std::map<guint, KeyListener> keyListeners;
     guint nextId = 1;
     Fl_Event_Dispatch previous = nullptr;
+    std::map<Window, Focus> focus;
+    std::function<void()> focusChanged;
 };
 
 Hooks& TheHooks() {
@@ -272,13 +283,38 @@ bool TakenByListeners(const XKeyEvent& x) {
     return taken;
 }
 
+void NoteFocusChange(const XFocusChangeEvent& change) {
+    const bool in = change.type == FocusIn;
+    if (change.mode == NotifyGrab || change.mode == NotifyUngrab) return;
+    Focus& focus = TheHooks().focus[change.window];
+    switch (change.detail) {
+        case NotifyAncestor:
+        case NotifyVirtual:
+        case NotifyNonlinear:
+        case NotifyNonlinearVirtual:
+            focus.window = in;
+            break;
+        case NotifyPointer:
+            focus.pointer = in;
+            break;
+        default:  // within the window, or the focus as a whole (PointerRoot, None)
+            break;
+    }
+}
+
 int Dispatch(int event, Fl_Window* window) {
     Hooks& hooks = TheHooks();
     if ((event == FL_KEYDOWN || event == FL_KEYUP) && !hooks.keyListeners.empty() && fl_xevent != nullptr &&
         (fl_xevent->type == KeyPress || fl_xevent->type == KeyRelease) && TakenByListeners(fl_xevent->xkey)) {
         return 1;
     }
-    return hooks.previous != nullptr ? hooks.previous(event, window) : Fl::handle_(event, window);
+    const bool focusEvent = (event == FL_FOCUS || event == FL_UNFOCUS) && fl_xevent != nullptr &&
+                            (fl_xevent->type == FocusIn || fl_xevent->type == FocusOut);
+    if (focusEvent) NoteFocusChange(fl_xevent->xfocus);
+    const int handled = hooks.previous != nullptr ? hooks.previous(event, window) : Fl::handle_(event, window);
+    // Told after the toolkit has moved its own focus for the event.
+    if (focusEvent && hooks.focusChanged) hooks.focusChanged();
+    return handled;
 }
 
 }  // namespace
@@ -293,11 +329,25 @@ guint AddKeyListener(AtkKeySnoopFunc listener, gpointer data) {
 
 void RemoveKeyListener(guint id) { TheHooks().keyListeners.erase(id); }
 
-void Intercept() {
+void Intercept(std::function<void()> focusChanged) {
     Hooks& hooks = TheHooks();
+    hooks.focusChanged = std::move(focusChanged);
     if (Fl::event_dispatch() != Dispatch) {
         hooks.previous = Fl::event_dispatch();
         Fl::event_dispatch(Dispatch);
+    }
+    // The focus events that came before are asked for once, of the server.
+    Window keyboard = None;
+    int revert = 0;
+    XGetInputFocus(fl_display, &keyboard, &revert);
+    if (keyboard == PointerRoot) {
+        if (Fl_Widget* focused = Fl::focus()) {
+            if (Fl_Window* window = focused->top_window(); window != nullptr && window->shown()) {
+                hooks.focus[fl_xid(window)].pointer = true;
+            }
+        }
+    } else if (Fl_Window* window = keyboard != None ? fl_find(keyboard) : nullptr) {
+        if (Fl_Window* top = window->top_window(); top != nullptr && top->shown()) hooks.focus[fl_xid(top)].window = true;
     }
 }
 
@@ -307,12 +357,8 @@ bool KeyboardInFocusedWindow() {
         Fl_Window* window = focused->top_window();
         if (window != nullptr && window->shown()) last = fl_xid(window);
     }
-    if (last == None || fl_display == nullptr) return false;
-    Window keyboard = None;
-    int revert = 0;
-    XGetInputFocus(fl_display, &keyboard, &revert);
-    // With the focus following the pointer, the toolkit's own view is all there is.
-    return keyboard == PointerRoot ? Fl::focus() != nullptr : keyboard == last;
+    const auto found = TheHooks().focus.find(last);
+    return found != TheHooks().focus.end() && (found->second.window || found->second.pointer);
 }
 
 }  // namespace forms::access::events

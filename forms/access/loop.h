@@ -36,12 +36,14 @@ namespace forms::access::events {
 guint AddKeyListener(AtkKeySnoopFunc listener, gpointer data);
 void RemoveKeyListener(guint id);
 
-/// Puts the key listeners before the toolkit's handling of every event.
-void Intercept();
-/// Whether the X server gives the keyboard to the window of the toolkit's
-/// focused widget, or with none to the window that had it last. The toolkit
-/// moves its focus at once, the server a little later, and a window manager may
-/// take the keyboard and give it back.
+/// Puts the key listeners before the toolkit's handling of every event, and
+/// follows the focus events of the program's windows, telling focusChanged
+/// after each (in every loop, a menu's too).
+void Intercept(std::function<void()> focusChanged);
+/// Whether the keyboard is in the window of the toolkit's focused widget, or
+/// with none in the window that had it last, as the focus events told (the
+/// toolkit moves its focus at once, the server a little later, and a window
+/// manager may take the keyboard and give it back). No question to the server.
 bool KeyboardInFocusedWindow();
 
 }  // namespace forms::access::events
