@@ -89,7 +89,8 @@ class StartWithoutInputTest(unittest.TestCase):
     first frame, no pointer or key to follow. A screen reader finds it at once."""
 
     STARTS = 10
-    ON_THE_BUS_WITHIN = 0.5  # seconds after its window is mapped
+    # Seconds after its window is mapped; more on a machine several times slower.
+    ON_THE_BUS_WITHIN = 0.5 * TIMEOUT / 10
 
     def setUp(self):
         self.x = SHARED
@@ -239,7 +240,7 @@ class SilentBusTest(MainWindowDriver, SessionTestCase):
                 self.assertLess(time.monotonic() - started, ANSWER_LIMIT)
                 self.assertEqual(self.said(ANSWER_LIMIT + TIMEOUT),
                                  f"{NO_ACCESS}{silent} did not answer within {ANSWER_LIMIT} s\n")
-                self.assertLess(time.monotonic() - started, ANSWER_LIMIT + 2)
+                self.assertLess(time.monotonic() - started, ANSWER_LIMIT + TIMEOUT / 5)
                 self.assert_calculates_and_closes()
                 self.root_bus(None)
 
