@@ -1,7 +1,7 @@
 // The accessibility module's entry: it builds the tree of nodes for the main
 // form, hands ATK its root and event listeners, joins the bus through the AT-SPI
-// bridge once the bus has answered, and turns what the controls and the error box tell it into the events
-// screen readers follow.
+// bridge once the bus has answered, and turns what the controls and the error
+// box tell it into the events screen readers follow.
 #include <atk-bridge.h>
 
 #include <chrono>
@@ -92,9 +92,10 @@ gboolean Settled(gpointer) {
 }
 
 // After the events of each turn of the loop, and after each focus event:
-// whether the main form became active or stopped being so (its window got or lost the keyboard, or the error
-// box came or went). A screen reader hears the window first and then the control
-// that has the focus, as with any window that is activated.
+// whether the main form became active or stopped being so (its window got or
+// lost the keyboard, or the error box came or went). A screen reader hears the
+// window first and then the control that has the focus, as with any window that
+// is activated.
 void NoteActivation() {
     Bridge& bridge = State();
     if (!bridge.listening || bridge.frame == nullptr) return;

@@ -347,7 +347,8 @@ void Intercept(std::function<void()> focusChanged) {
             }
         }
     } else if (Fl_Window* window = keyboard != None ? fl_find(keyboard) : nullptr) {
-        if (Fl_Window* top = window->top_window(); top != nullptr && top->shown()) hooks.focus[fl_xid(top)].window = true;
+        Fl_Window* top = window->top_window();
+        if (top != nullptr && top->shown()) hooks.focus[fl_xid(top)].window = true;
     }
 }
 
