@@ -1,5 +1,6 @@
-// GLib's main context inside the toolkit's loop, and the key listeners before
-// the toolkit's handling of each key; see loop.h.
+// GLib's main context inside every wait of the toolkit, a descriptor followed
+// from its loop, and the key listeners and focus events before the toolkit's
+// handling of each event; see loop.h.
 #include "forms/access/loop.h"
 
 #include <FL/Fl.H>

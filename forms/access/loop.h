@@ -1,7 +1,7 @@
 // Internal to the accessibility module: GLib's main context, which the AT-SPI
-// bridge needs, run inside the toolkit's event loop, and the toolkit's key events
-// handed to ATK's key listeners first. The one place where the module touches
-// the toolkit.
+// bridge needs, run inside every wait of the toolkit, and the toolkit's key
+// events handed to ATK's key listeners first, its focus events followed. The one
+// place where the module touches the toolkit.
 #pragma once
 
 #include <atk/atk.h>
