@@ -243,6 +243,9 @@ Listener& TheListener() {
 constexpr std::chrono::seconds kBusAnswerLimit{5};
 
 // Once the bus has answered: the bridge joins it, at the address that answered.
+// The bridge is never started on a bus that did not answer: its own failure
+// path loses what it had set up (two strings, which the leak checker reports
+// through GLib's allocator alone, so that no suppression can name the bridge).
 void JoinBus(const std::string& title, const bus::Probe& probe) {
     Bridge& bridge = State();
     if (probe.Address().empty()) {
