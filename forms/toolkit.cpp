@@ -10,6 +10,7 @@
 #include <FL/x.H>
 #include <X11/Xft/Xft.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <deque>
@@ -79,6 +80,10 @@ std::thread& FontPreparation() {
 }  // namespace
 
 void PrepareFonts() {
+    // With only a few descriptors allowed, fontconfig's files and the display's
+    // connection would compete for them: then they are opened in turn.
+    rlimit descriptors{};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < 64) return;
     if (!FontPreparation().joinable()) FontPreparation() = std::thread([] { FcInit(); });
 }
 
