@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -53,6 +54,8 @@ int AbsorbXError(Display* display, XErrorEvent* error) {
 std::string MessageOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return "There is not enough memory to finish this action";
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
@@ -144,6 +147,10 @@ void TApplication::Run() {
             HandleException(std::current_exception());
         }
         ShowPendingExceptions();
+    }
+    // What the user copied outlives the window where a clipboard manager runs.
+    if (!native::HandClipboardToManager()) {
+        std::fprintf(stderr, "%s: the clipboard manager did not take the copied text in time\n", Title.c_str());
     }
 }
 
