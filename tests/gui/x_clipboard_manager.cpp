@@ -5,9 +5,10 @@
 // manager converts each text target from the clipboard's owner, takes the
 // clipboard itself, serves the saved text from then on, and answers the
 // request. With --silent it owns CLIPBOARD_MANAGER and never answers, as a hung
-// manager would. Prints "ready" once it owns the manager selection, "save
-// TARGET,..." for each SAVE_TARGETS request, "saved N" once it holds N bytes of
-// text and owns the clipboard; runs until killed.
+// manager would. Prints "ready" once it owns the manager selection, and for
+// each SAVE_TARGETS request "save TARGET,...: saved N" once it holds N bytes of
+// text and owns the clipboard ("nothing saved" when it got none); runs until
+// killed.
 //   x_clipboard_manager [--silent]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -150,8 +151,6 @@ int main(int argc, char** argv) {
                 std::vector<Atom> named = NamedTargets(request);
                 std::string list;
                 for (const Atom atom : named) list += (list.empty() ? "" : ",") + Name(atom);
-                std::printf("save %s\n", list.empty() ? "(all)" : list.c_str());
-                std::fflush(stdout);
                 if (named.empty()) named = {utf8, XA_STRING};
                 // The text as UTF-8 where the program offers it so, else Latin-1.
                 for (const Atom wanted : {utf8, static_cast<Atom>(XA_STRING)}) {
@@ -164,11 +163,14 @@ int main(int argc, char** argv) {
                         break;
                     }
                 }
+                if (savedType != None) XSetSelectionOwner(display, clipboard, window, CurrentTime);
+                std::printf("save %s: ", list.empty() ? "(all)" : list.c_str());
                 if (savedType != None) {
-                    XSetSelectionOwner(display, clipboard, window, CurrentTime);
                     std::printf("saved %zu\n", saved.size());
-                    std::fflush(stdout);
+                } else {
+                    std::printf("nothing saved\n");
                 }
+                std::fflush(stdout);
                 Notify(request, savedType != None ? property : None);
             }
         } else if (request.selection == clipboard && savedType != None) {
