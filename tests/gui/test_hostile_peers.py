@@ -186,11 +186,12 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
                 self.x.command("xrefresh", "-solid", "red")
                 wait_for(lambda: self.area(self.shot("slow-during"), FIELD) == self.area(before, FIELD),
                          "the field drawn again", timeout=2)
-                # It gives up, changing nothing: the keys typed meanwhile then
-                # arrive, and the area is still empty.
+                # It gives up, changing nothing: a key typed meanwhile then arrives
+                # (seen on the screen: a read through the clipboard would take the
+                # clipboard from the owner).
                 self.x.type("#")
-                wait_for(lambda: self.x.read_text_area(self.app.window, RESULTS) == "#", "the typed key",
-                         timeout=gives_up + 3)
+                wait_for(lambda: self.area(self.shot("slow-typed"), MEMO) != self.area(before, MEMO),
+                         "the typed key", timeout=gives_up + 3)
                 self.assertGreater(time.monotonic() - started, gives_up - 0.5)
                 self.assertLess(time.monotonic() - started, gives_up + 2)
                 # The owner is not left waiting: the pieces it still sends are taken
@@ -199,6 +200,7 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
                 self.assertEqual(line(owner, DRAIN_LIMIT + 1), b"gone")
                 self.assertLess(time.monotonic() - started, gives_up + DRAIN_LIMIT + 1)
                 owner.kill()
+                self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), "#")
                 self.click(RESULTS)
                 self.x.key("ctrl+a", "Delete")
                 self.assertTrue(self.app.alive(), "the program died")
@@ -206,7 +208,7 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
     def test_an_honest_owner_at_a_slow_steady_pace_is_waited_for(self):
         # A megabyte in 64 KiB pieces, 0.9 s apart: about 15 s, some four times
         # slower than Xwayland passes on a paste from a Wayland program.
-        data = b"".join(b"%07d\n" % n for n in range(1 << 17))
+        data = b"".join(b"%07d\n" % n for n in range(130_000))
         owner = self.owner("--steady 900", data)
         self.click(RESULTS)
         started = time.monotonic()
@@ -215,7 +217,8 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
         self.assertEqual(line(owner, 30), b"done")
         self.assertGreater(time.monotonic() - started, 2 * TRANSFER_LIMIT)
         owner.kill()
-        self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), data.decode())
+        arrived = self.x.read_text_area(self.app.window, RESULTS)
+        self.assertTrue(arrived == data.decode(), f"{len(arrived)} bytes arrived, not the {len(data)} sent")
         self.click(RESULTS)
         self.x.key("ctrl+a", "Delete")
 
