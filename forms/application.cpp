@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -49,6 +50,43 @@ int AbsorbXError(Display* display, XErrorEvent* error) {
         std::fprintf(stderr, "%s: passing over an X error: %s in %s\n", Application->Title.c_str(), what, request);
     }
     return 0;
+}
+
+// Whether the memory that starting takes is there: the toolkit, Fontconfig and
+// Xft need a few megabytes beyond what is loaded before main, and where they do
+// not get them they fail in their own words (Fontconfig "cannot get parse
+// buffer", the toolkit "Unable to find fonts") or crash. Asked for and given back.
+bool MemoryToStart() {
+    constexpr std::size_t kStartingNeeds = std::size_t{2} << 20;
+    void* probe = std::malloc(kStartingNeeds);
+    if (probe == nullptr) return false;
+    std::free(probe);
+    return true;
+}
+
+[[noreturn]] void NoMemoryToStart() {
+    std::fprintf(stderr, "%s cannot start: there is not enough memory.\n", Application->Title.c_str());
+    std::exit(EXIT_FAILURE);
+}
+
+// The toolkit's fatal errors end the program; the one it gives when no font
+// opens is, more often than not, memory that ran short: say which it is.
+[[noreturn]] void ToolkitFatal(const char* format, ...) {
+    if (!MemoryToStart()) NoMemoryToStart();
+    char message[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    std::string text = message;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    if (text.rfind("Unable to find fonts", 0) == 0) {
+        std::fprintf(stderr, "%s cannot start: no font could be loaded (check the Fontconfig configuration).\n",
+                     Application->Title.c_str());
+    } else {
+        std::fprintf(stderr, "%s: %s\n", Application->Title.c_str(), text.c_str());
+    }
+    std::exit(EXIT_FAILURE);
 }
 
 std::string MessageOf(const std::exception_ptr& error) {
@@ -196,6 +234,8 @@ void TApplication::OpenDisplay() {
         std::exit(EXIT_FAILURE);
     }
     XSetErrorHandler(AbsorbXError);
+    if (!MemoryToStart()) NoMemoryToStart();
+    Fl::fatal = ToolkitFatal;
     fl_open_display(display);
     native::ServeSelectionsByTheRules();
     // The desktop's resolution setting, where Xft and the toolkits read it.
