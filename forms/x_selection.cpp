@@ -61,12 +61,96 @@ Window Requestor(Display* display) {
     return requestor;
 }
 
+// Our own selection is the toolkit's to hand over, without the server: it
+// answers a paste request at once from its buffer.
+class OwnSelection : public Fl_Widget {
+public:
+    OwnSelection() : Fl_Widget(0, 0, 0, 0) {}
+    void draw() override {}
+    int handle(int event) override {
+        if (event != FL_PASTE) return 0;
+        text.assign(Fl::event_text(), static_cast<std::size_t>(Fl::event_length()));
+        return 1;
+    }
+    std::string text;
+};
+
+// The text of the clipboard (or the primary selection) that we own.
+std::string OwnText(bool clipboard) {
+    Fl_Group* const current = Fl_Group::current();
+    Fl_Group::current(nullptr);
+    OwnSelection own;
+    Fl_Group::current(current);
+    Fl::paste(own, clipboard ? 1 : 0);
+    return own.text;
+}
+
+// A request for several targets at once (MULTIPLE), which clipboard managers
+// make to save the clipboard of a program that exits and which the toolkit
+// does not serve: the request's property lists pairs of a target and a
+// property; each text target gets our text in its property, and any other
+// pair's property becomes None, as the ICCCM asks. False when it is not ours
+// to serve that way (then it is refused).
+bool ServeMultiple(const XSelectionRequestEvent& request) {
+    Display* display = request.display;
+    const bool clipboard = request.selection == XInternAtom(display, "CLIPBOARD", False);
+    // Without a property of its own (an obsolete requestor) it names no pairs.
+    if ((!clipboard && request.selection != XA_PRIMARY) || request.property == request.target ||
+        XGetSelectionOwner(display, request.selection) != fl_message_window) {
+        return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    if (XGetWindowProperty(display, request.requestor, request.property, 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &after, &raw) != Success ||
+        raw == nullptr || format != 32) {
+        if (raw != nullptr) XFree(raw);
+        return false;
+    }
+    std::vector<long> pairs(reinterpret_cast<const long*>(raw), reinterpret_cast<const long*>(raw) + count);
+    XFree(raw);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False), targets = XInternAtom(display, "TARGETS", False);
+    const Atom text[] = {utf8, XA_STRING, XInternAtom(display, "TEXT", False),
+                         XInternAtom(display, "text/plain;charset=utf-8", False),
+                         XInternAtom(display, "text/plain;charset=UTF-8", False)};
+    const std::string held = OwnText(clipboard);
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        const auto target = static_cast<Atom>(pairs[i]), property = static_cast<Atom>(pairs[i + 1]);
+        if (property == None) continue;
+        if (target == targets) {
+            const Atom offered[] = {targets, utf8, XA_STRING};
+            XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(offered), static_cast<int>(std::size(offered)));
+        } else if (std::find(std::begin(text), std::end(text), target) != std::end(text)) {
+            XChangeProperty(display, request.requestor, property, target == XA_STRING ? XA_STRING : utf8, 8,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(held.data()),
+                            static_cast<int>(held.size()));
+        } else {
+            pairs[i + 1] = None;
+        }
+    }
+    XChangeProperty(display, request.requestor, request.property, type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = request.property;
+    reply.xselection.time = request.time;
+    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+    return true;
+}
+
 // FLTK 1.3.8 serves our selections without looking at the request: asked with
 // property None, as obsolete requestors ask, it writes to property None, and a
 // target it does not serve (MULTIPLE, an image, a made-up atom) it answers as
 // served without writing anything. Each request is put right before it gets
 // there: property None becomes the target, as the ICCCM tells owners to treat
-// obsolete requestors, and a target the toolkit does not serve is refused here.
+// obsolete requestors, MULTIPLE is served here, and a target the toolkit does
+// not serve is refused here.
 int PutRequestRight(void* event, void*) {
     auto& request = static_cast<XEvent*>(event)->xselectionrequest;
     if (request.type != SelectionRequest) return 0;
@@ -79,6 +163,7 @@ int PutRequestRight(void* event, void*) {
         XInternAtom(display, "text/plain;charset=utf-8", False),
     };
     if (std::find(std::begin(served), std::end(served), request.target) != std::end(served)) return 0;
+    if (request.target == XInternAtom(display, "MULTIPLE", False) && ServeMultiple(request)) return 1;
     XEvent refusal{};
     refusal.xselection.type = SelectionNotify;
     refusal.xselection.requestor = request.requestor;
@@ -319,33 +404,12 @@ Received Receive(Display* display, Window window, Atom selection, Atom target, C
     }
 }
 
-// Our own selection is the toolkit's to hand over, without the server: it
-// answers a paste request at once from its buffer.
-class OwnSelection : public Fl_Widget {
-public:
-    OwnSelection() : Fl_Widget(0, 0, 0, 0) {}
-    void draw() override {}
-    int handle(int event) override {
-        if (event != FL_PASTE) return 0;
-        text.assign(Fl::event_text(), static_cast<std::size_t>(Fl::event_length()));
-        return 1;
-    }
-    std::string text;
-};
-
 // The selection's text, from whoever owns it, within the limits for the whole
 // transfer. Our own comes from the toolkit's buffer.
 std::optional<std::string> ReceiveFrom(Display* display, Atom selection, bool clipboard) {
     const Window owner = XGetSelectionOwner(display, selection);
     if (owner == None) return std::nullopt;
-    if (owner == fl_message_window) {
-        Fl_Group* const current = Fl_Group::current();
-        Fl_Group::current(nullptr);
-        OwnSelection own;
-        Fl_Group::current(current);
-        Fl::paste(own, clipboard ? 1 : 0);
-        return own.text;
-    }
+    if (owner == fl_message_window) return OwnText(clipboard);
     const Window window = Requestor(display);
     const auto answerBy = Clock::now() + kTransferLimit;
     Received received;

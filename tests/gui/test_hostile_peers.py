@@ -278,10 +278,12 @@ class SilentClipboardPeersTest(WithoutBus, SessionTestCase):
     def test_the_copied_results_outlive_the_window_under_a_clipboard_manager(self):
         self.app.stop()
         # The GTK 3 reference window shows what a desktop program does; the keys
-        # are the same in both: Calculate, then the results copied.
-        for name, args in (("Vantorel", [EXE]), ("GTK 3", [REFERENCE])):
-            with self.subTest(program=name):
-                manager = self.x.run([CLIPBOARD_MANAGER])
+        # are the same in both: Calculate, then the results copied. Managers
+        # convert the targets one by one, or all at once (MULTIPLE).
+        for name, args, how in (("Vantorel", [EXE], []), ("Vantorel", [EXE], ["--multiple"]),
+                                ("GTK 3", [REFERENCE], []), ("GTK 3", [REFERENCE], ["--multiple"])):
+            with self.subTest(program=name, manager=how):
+                manager = self.x.run([CLIPBOARD_MANAGER, *how])
                 self.addCleanup(lambda m=manager: (m.kill(), m.wait(), m.stdout.close(), m.stderr.close()))
                 self.assertEqual(line(manager, 5), b"ready")
                 self.app = Program(self.x, args, TITLE, {"NO_AT_BRIDGE": "1"})

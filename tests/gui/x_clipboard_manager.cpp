@@ -4,12 +4,13 @@
 // save in the request's property (or none: then whatever TARGETS lists). The
 // manager converts each text target from the clipboard's owner, takes the
 // clipboard itself, serves the saved text from then on, and answers the
-// request. With --silent it owns CLIPBOARD_MANAGER and never answers, as a hung
-// manager would. Prints "ready" once it owns the manager selection, and for
+// request. With --multiple it converts them all in one MULTIPLE request, as
+// GNOME's and Xfce's managers do. With --silent it owns CLIPBOARD_MANAGER and
+// never answers, as a hung manager would. Prints "ready" once it owns the manager selection, and for
 // each SAVE_TARGETS request "save TARGET,...: saved N" once it holds N bytes of
 // text and owns the clipboard ("nothing saved" when it got none); runs until
 // killed.
-//   x_clipboard_manager [--silent]
+//   x_clipboard_manager [--multiple|--silent]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -89,6 +90,48 @@ bool Convert(Atom target, std::string& data, std::vector<XEvent>& setAside) {
     return false;
 }
 
+// Converts the clipboard to each target in one MULTIPLE request; the text of
+// the first that the owner gave.
+bool ConvertAll(const std::vector<Atom>& wanted, std::string& data, Atom& given, std::vector<XEvent>& setAside) {
+    const Atom multiple = Intern("MULTIPLE"), pairsProperty = Intern("MANAGER_PAIRS");
+    std::vector<long> pairs;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        pairs.push_back(static_cast<long>(wanted[i]));
+        pairs.push_back(static_cast<long>(Intern(("MANAGER_SAVE_" + std::to_string(i)).c_str())));
+    }
+    XChangeProperty(display, window, pairsProperty, Intern("ATOM_PAIR"), 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
+    std::string answer;
+    const auto property = pairsProperty;
+    XConvertSelection(display, Intern("CLIPBOARD"), multiple, property, window, CurrentTime);
+    XFlush(display);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != SelectionNotify || event.xselection.selection != Intern("CLIPBOARD")) {
+                setAside.push_back(event);
+                continue;
+            }
+            Atom type = None;
+            if (event.xselection.property == None || !ReadOwn(property, type, answer)) return false;
+            const auto* answered = reinterpret_cast<const long*>(answer.data());
+            for (std::size_t i = 0; i + 1 < answer.size() / sizeof(long); i += 2) {
+                if (answered[i + 1] == None) continue;
+                if (ReadOwn(static_cast<Atom>(answered[i + 1]), type, data) && type != Intern("INCR")) {
+                    given = static_cast<Atom>(answered[i]);
+                    return true;
+                }
+            }
+            return false;
+        }
+        struct timespec pause = {0, 10'000'000};
+        nanosleep(&pause, nullptr);
+    }
+    return false;
+}
+
 // The targets a SAVE_TARGETS request names in its property, if any.
 std::vector<Atom> NamedTargets(const XSelectionRequestEvent& request) {
     std::vector<Atom> named;
@@ -113,6 +156,7 @@ std::vector<Atom> NamedTargets(const XSelectionRequestEvent& request) {
 
 int main(int argc, char** argv) {
     const bool silent = argc > 1 && std::strcmp(argv[1], "--silent") == 0;
+    const bool multiple = argc > 1 && std::strcmp(argv[1], "--multiple") == 0;
     display = XOpenDisplay(nullptr);
     if (display == nullptr) return 1;
     XSetErrorHandler(IgnoreErrors);
@@ -152,8 +196,20 @@ int main(int argc, char** argv) {
                 std::string list;
                 for (const Atom atom : named) list += (list.empty() ? "" : ",") + Name(atom);
                 if (named.empty()) named = {utf8, XA_STRING};
-                // The text as UTF-8 where the program offers it so, else Latin-1.
+                std::vector<Atom> text;
                 for (const Atom wanted : {utf8, static_cast<Atom>(XA_STRING)}) {
+                    for (const Atom atom : named) {
+                        if (atom == wanted) text.push_back(wanted);
+                    }
+                }
+                std::string data;
+                Atom given = None;
+                if (multiple && ConvertAll(text, data, given, queue)) {
+                    saved = data;
+                    savedType = given;
+                }
+                // The text as UTF-8 where the program offers it so, else Latin-1.
+                for (const Atom wanted : multiple ? std::vector<Atom>{} : text) {
                     bool listed = false;
                     for (const Atom atom : named) listed = listed || atom == wanted;
                     std::string data;
