@@ -275,6 +275,44 @@ class SilentClipboardPeersTest(WithoutBus, SessionTestCase):
                 self.set_crystal("4")
         self.assertTrue(self.app.alive(), "the program died")
 
+    def test_paste_is_greyed_out_only_where_the_clipboard_holds_no_text(self):
+        geometry = self.x.geometry(self.app.window)
+        menu = (geometry["x"] + FIELD[0], geometry["y"] + FIELD[1] + FIELD[3], 120, 100)  # below the field
+
+        def menu_with(owner_args):
+            owner = None
+            if owner_args is not None:
+                with tempfile.NamedTemporaryFile() as file:
+                    file.write(b"9")
+                    file.flush()
+                    owner = self.x.run(["xclip", "-quiet", "-selection", "clipboard", *owner_args, "-i", file.name])
+                    offered = owner_args[1] if owner_args else "UTF8_STRING"
+                    wait_for(lambda: offered in self.x.command("xclip", "-selection", "clipboard", "-o", "-t",
+                                                               "TARGETS", check=False), "xclip to own the clipboard")
+            self.click(FIELD_START)
+            before = self.x.screenshot(os.path.join(SCREENSHOTS, "hostile-menu-before.png"))
+            self.x.key("shift+F10")
+            shot = os.path.join(SCREENSHOTS, "hostile-menu-paste.png")
+            wait_for(lambda: pixels(self.x.screenshot(shot), *menu) != pixels(before, *menu), "the edit menu")
+            time.sleep(0.2)
+            area = pixels(self.x.screenshot(shot), *menu)
+            self.x.key("Escape")
+            if owner:
+                owner.kill()
+                owner.wait()
+                owner.stdout.close()
+                owner.stderr.close()
+            return area
+
+        # An owner that offers no text, then none at all (it has gone), then text.
+        not_text = menu_with(["-t", "image/png"])
+        wait_for(lambda: self.x.clipboard() is None, "the clipboard to have no owner")
+        nobody = menu_with(None)
+        text = menu_with([])
+        self.assertEqual(not_text, nobody)
+        self.assertNotEqual(nobody, text)
+        self.assertTrue(self.app.alive(), "the program died")
+
     def test_the_copied_results_outlive_the_window_under_a_clipboard_manager(self):
         self.app.stop()
         # The GTK 3 reference window shows what a desktop program does; the keys
