@@ -165,7 +165,7 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
         process = self.x.run([INCR_OWNER, selection, file.name, *how.split()])
         self.addCleanup(file.close)
         self.addCleanup(lambda: (process.kill(), process.wait(), process.stdout.close(), process.stderr.close()))
-        self.assertEqual(line(process, 5), b"ready")
+        self.assertEqual(line(process, TIMEOUT), b"ready")
         return process
 
     def test_a_dripping_or_stalling_owner_neither_freezes_the_window_nor_outlasts_the_limit(self):

@@ -60,7 +60,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ifstream file(argv[2], std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    file.seekg(0, std::ios::end);
+    std::string data(static_cast<std::size_t>(std::max<std::streamoff>(0, file.tellg())), '\0');
+    file.seekg(0);
+    file.read(data.data(), static_cast<std::streamsize>(data.size()));
     const bool stall = argc > 3 && std::strcmp(argv[3], "--stall") == 0;
     const bool drip = argc > 3 && std::strcmp(argv[3], "--drip") == 0;
     const bool steady = argc > 4 && std::strcmp(argv[3], "--steady") == 0;
