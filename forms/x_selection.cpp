@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -302,7 +303,7 @@ void Abandon(Display* display, Window window, Atom property) {
     XFlush(display);
     const auto now = Clock::now();
     abandoned.push_back({window, property, now, now});
-    if (abandoned.size() == 1) Fl::add_timeout(0.25, CheckAbandoned);
+    if (!Fl::has_timeout(CheckAbandoned)) Fl::add_timeout(0.25, CheckAbandoned);
 }
 
 // Sees the pieces an owner still sends to an abandoned transfer; installed with
@@ -387,10 +388,12 @@ Received Receive(Display* display, Window window, Atom selection, Atom target, C
     // piece; each new value is the next one, and an empty one ends the transfer.
     // The size announced is at least what comes: more than we take is refused
     // at once, and room for it is made before the first piece.
-    const auto announced = data.size() >= sizeof(long) ? static_cast<unsigned long>(*reinterpret_cast<const long*>(data.data())) : 0UL;
-    if (announced > kLargestSelection) return fail();
+    long announced = 0;
+    if (data.size() >= sizeof announced) std::memcpy(&announced, data.data(), sizeof announced);
+    if (announced < 0) announced = 0;
+    if (static_cast<unsigned long>(announced) > kLargestSelection) return fail();
     std::string whole;
-    whole.reserve(announced);
+    whole.reserve(static_cast<std::size_t>(announced));
     for (auto heard = Clock::now();;) {
         const bool arrived = WaitFor(display, window, PropertyNotify, event,
                                      IncrementalDeadline(started, whole.size(), heard), [&](const XEvent& e) {
@@ -478,8 +481,9 @@ bool MayOfferText(bool clipboard) {
     const std::string& list = *received.text;
     const Atom text[] = {XInternAtom(display, "UTF8_STRING", False), XA_STRING};  // what a paste asks for
     for (std::size_t at = 0; at + sizeof(long) <= list.size(); at += sizeof(long)) {
-        const auto atom = static_cast<Atom>(*reinterpret_cast<const long*>(list.data() + at));
-        if (std::find(std::begin(text), std::end(text), atom) != std::end(text)) return true;
+        long atom = 0;
+        std::memcpy(&atom, list.data() + at, sizeof atom);
+        if (std::find(std::begin(text), std::end(text), static_cast<Atom>(atom)) != std::end(text)) return true;
     }
     return false;
 }
