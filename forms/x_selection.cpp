@@ -267,7 +267,6 @@ std::string Latin1ToUtf8(const std::string& text) {
     return utf8;
 }
 
-
 // ----- transfers we gave up or refused
 
 // A transfer we gave up or refused is not simply dropped: an owner that sends in
