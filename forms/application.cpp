@@ -69,23 +69,35 @@ bool MemoryToStart() {
     std::exit(EXIT_FAILURE);
 }
 
-// The toolkit's fatal errors end the program; the one it gives when no font
-// opens is, more often than not, memory that ran short: say which it is.
-[[noreturn]] void ToolkitFatal(const char* format, ...) {
-    if (!MemoryToStart()) NoMemoryToStart();
+// The toolkit's errors in our words. The one it gives when no font opens (and
+// then ends the program) is, more often than not, memory that ran short: say
+// which it is.
+void ToolkitMessage(const char* format, va_list arguments) {
     char message[512];
-    va_list arguments;
-    va_start(arguments, format);
     std::vsnprintf(message, sizeof message, format, arguments);
-    va_end(arguments);
     std::string text = message;
     while (!text.empty() && text.back() == '\n') text.pop_back();
     if (text.rfind("Unable to find fonts", 0) == 0) {
+        if (!MemoryToStart()) NoMemoryToStart();
         std::fprintf(stderr, "%s cannot start: no font could be loaded (check the Fontconfig configuration).\n",
                      Application->Title.c_str());
-    } else {
-        std::fprintf(stderr, "%s: %s\n", Application->Title.c_str(), text.c_str());
+        std::exit(EXIT_FAILURE);
     }
+    std::fprintf(stderr, "%s: %s\n", Application->Title.c_str(), text.c_str());
+}
+
+void ToolkitError(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    ToolkitMessage(format, arguments);
+    va_end(arguments);
+}
+
+[[noreturn]] void ToolkitFatal(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    ToolkitMessage(format, arguments);
+    va_end(arguments);
     std::exit(EXIT_FAILURE);
 }
 
@@ -212,6 +224,7 @@ void TApplication::ShowError(const std::string& message) {
 
 void TApplication::OpenDisplay() {
     if (fl_display != nullptr) return;
+    if (!MemoryToStart()) NoMemoryToStart();
     // The toolkit's own failure is a fatal error in its words; say it in ours.
     const char* name = std::getenv("DISPLAY");
     // The character locale of the environment, as the toolkit itself would set
@@ -234,7 +247,7 @@ void TApplication::OpenDisplay() {
         std::exit(EXIT_FAILURE);
     }
     XSetErrorHandler(AbsorbXError);
-    if (!MemoryToStart()) NoMemoryToStart();
+    Fl::error = ToolkitError;
     Fl::fatal = ToolkitFatal;
     fl_open_display(display);
     native::ServeSelectionsByTheRules();

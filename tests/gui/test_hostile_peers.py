@@ -17,7 +17,7 @@ import pyatspi
 
 from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 
-from main_window_layout import BAUD_LIST, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
+from main_window_layout import BAUD_LIST, CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
 from screen import pixels
 from test_main_window import START_LINES, MainWindowDriver
 
@@ -269,9 +269,13 @@ class SilentClipboardPeersTest(WithoutBus, SessionTestCase):
                 wait_for(lambda: pixels(self.x.screenshot(os.path.join(SCREENSHOTS, "hostile-menu.png")), *menu)
                          != pixels(before, *menu), "the edit menu", timeout=2)
                 self.assertLess(time.monotonic() - started, 1.5)
-                # Keys typed while it opens reach it, and those after it the field.
+                # Keys typed while it opens reach it, and those after it the field
+                # (read through the primary selection: a read of the clipboard
+                # would ask the stopped owner).
                 self.x.key("Escape", "7")
-                self.assertEqual(self.crystal_content(), "7000000  ")
+                self.click(CRYSTAL)
+                self.x.key("ctrl+a")
+                wait_for(lambda: self.x.clipboard("primary") == "7000000  ", "the typed digit in the field")
                 self.set_crystal("4")
         self.assertTrue(self.app.alive(), "the program died")
 
