@@ -5,6 +5,9 @@
 #include <FL/Fl_Window.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/x.H>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -56,8 +59,9 @@ int AbsorbXError(Display* display, XErrorEvent* error) {
 // Xft need a few megabytes beyond what is loaded before main, and where they do
 // not get them they fail in their own words (Fontconfig "cannot get parse
 // buffer", the toolkit "Unable to find fonts") or crash. Asked for and given back.
+constexpr std::size_t kStartingNeeds = std::size_t{2} << 20;
+
 bool MemoryToStart() {
-    constexpr std::size_t kStartingNeeds = std::size_t{2} << 20;
     void* probe = std::malloc(kStartingNeeds);
     if (probe == nullptr) return false;
     std::free(probe);
@@ -67,6 +71,39 @@ bool MemoryToStart() {
 [[noreturn]] void NoMemoryToStart() {
     std::fprintf(stderr, "%s cannot start: there is not enough memory.\n", Application->Title.c_str());
     std::exit(EXIT_FAILURE);
+}
+
+// Fontconfig does not check every allocation: with memory short, the first
+// font match, as the window is first drawn, can crash inside it. Until the
+// first frame is on the screen such a crash is told for what it is where memory
+// is indeed short (asked with a system call: nothing else is safe here);
+// otherwise the fault goes on to whoever handled it before (the sanitizers'
+// handler, or the default).
+struct sigaction previousSegv {};
+
+void CrashAtStart(int) {
+    void* probe = mmap(nullptr, kStartingNeeds, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED) {
+        static constexpr char kShort[] = " cannot start: there is not enough memory.\n";
+        const std::string& title = Application->Title;
+        [[maybe_unused]] ssize_t written = write(STDERR_FILENO, title.data(), title.size());
+        written = write(STDERR_FILENO, kShort, sizeof kShort - 1);
+        _exit(EXIT_FAILURE);
+    }
+    munmap(probe, kStartingNeeds);
+    sigaction(SIGSEGV, &previousSegv, nullptr);  // the fault comes again, to it
+}
+
+void GuardStart(bool on) {
+    if (on) {
+        struct sigaction guard {};
+        guard.sa_handler = CrashAtStart;
+        sigemptyset(&guard.sa_mask);
+        guard.sa_flags = SA_RESETHAND;
+        sigaction(SIGSEGV, &guard, &previousSegv);
+    } else {
+        sigaction(SIGSEGV, &previousSegv, nullptr);
+    }
 }
 
 // The toolkit's errors in our words. The one it gives when no font opens (and
@@ -186,6 +223,7 @@ void TApplication::Run() {
             HandleException(std::current_exception());
         }
     }
+    GuardStart(false);
     XFlush(fl_display);
     access::Start(Title, main);
     ShowPendingExceptions();
@@ -225,6 +263,7 @@ void TApplication::ShowError(const std::string& message) {
 void TApplication::OpenDisplay() {
     if (fl_display != nullptr) return;
     if (!MemoryToStart()) NoMemoryToStart();
+    GuardStart(true);
     // The toolkit's own failure is a fatal error in its words; say it in ours.
     const char* name = std::getenv("DISPLAY");
     // The character locale of the environment, as the toolkit itself would set
