@@ -13,7 +13,6 @@
 #include <FL/Fl_Widget.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +23,8 @@
 #include <new>
 #include <stdexcept>
 #include <vector>
+
+#include "forms/accessibility.h"
 
 namespace forms::native {
 
@@ -207,8 +208,7 @@ bool WaitFor(Display* display, Window window, int type, XEvent& event, Clock::ti
         KeepAlive(display);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, static_cast<int>(std::min<long long>(left, 50)));
+        access::WaitForInput(ConnectionNumber(display), static_cast<int>(std::min<long long>(left, 50)));
     }
 }
 
