@@ -10,14 +10,21 @@
 #include <FL/x.H>
 #include <X11/Xft/Xft.h>
 #include <fontconfig/fontconfig.h>
+#include <strings.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
+
+#include "forms/application.h"
 
 
 namespace forms::toolkit {
@@ -46,15 +53,42 @@ unsigned Color(TColor color) {
 namespace {
 
 // Desktop faces that Linux lacks, mapped to metric-compatible Liberation faces.
-std::string Family(const std::string& name) {
-    static const std::map<std::string, std::string> substitutes = {
+const std::map<std::string, std::string> substitutes = {
         {"MS Sans Serif", "Liberation Sans"}, {"Microsoft Sans Serif", "Liberation Sans"},
         {"Arial", "Liberation Sans"}, {"Tahoma", "Liberation Sans"},
         {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
         {"Courier", "Liberation Mono"},
-    };
+};
+
+std::string Family(const std::string& name) {
     const auto found = substitutes.find(name);
     return found == substitutes.end() ? name : found->second;
+}
+
+// Says once on standard error when a face that the forms are laid out for (one
+// with the designed faces' metrics) is not installed: the toolkit draws in
+// whatever Fontconfig substitutes, wider or narrower, and labels may be cut.
+void NoteMissingFamily(const std::string& family) {
+    static std::set<std::string> checked;
+    const bool laidOutFor = std::any_of(substitutes.begin(), substitutes.end(),
+                                        [&](const auto& substitute) { return substitute.second == family; });
+    if (!laidOutFor || !checked.insert(family).second) return;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (pattern == nullptr) return;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    FcChar8* found = nullptr;
+    std::string substitute;
+    if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found != nullptr) {
+        substitute = reinterpret_cast<const char*>(found);
+    }
+    if (match != nullptr) FcPatternDestroy(match);
+    if (strcasecmp(substitute.c_str(), family.c_str()) == 0) return;
+    std::fprintf(stderr, "%s: the font \"%s\" is not installed; drawing in \"%s\" instead, where text may not fit\n",
+                 Application->Title.c_str(), family.c_str(), substitute.empty() ? "the default font" : substitute.c_str());
 }
 
 }  // namespace
@@ -84,7 +118,12 @@ void PrepareFonts() {
     // connection would compete for them: then they are opened in turn.
     rlimit descriptors{};
     if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < 64) return;
-    if (!FontPreparation().joinable()) FontPreparation() = std::thread([] { FcInit(); });
+    if (FontPreparation().joinable()) return;
+    try {
+        FontPreparation() = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+        // No thread to be had (memory short, say): the first face reads them.
+    }
 }
 
 int FontFace(const TFont& font) {
@@ -98,6 +137,7 @@ int FontFace(const TFont& font) {
     const std::string name = style + Family(font.Name);
     const auto found = faces.find(name);
     if (found != faces.end()) return found->second;
+    NoteMissingFamily(Family(font.Name));
     names.push_back(name);
     Fl::set_font(static_cast<Fl_Font>(next), names.back().c_str());
     faces[name] = next;
