@@ -10,6 +10,7 @@
 #include <FL/x.H>
 #include <X11/Xft/Xft.h>
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 #include <strings.h>
 #include <sys/resource.h>
 
@@ -119,6 +120,10 @@ void PrepareFonts() {
     rlimit descriptors{};
     if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < 64) return;
     if (FontPreparation().joinable()) return;
+    // One heap for every thread: glibc would give the thread an arena of its own,
+    // address space reserved for good, where the program's later allocations
+    // could go when memory is short (and then not fail as they should).
+    mallopt(M_ARENA_MAX, 1);
     try {
         FontPreparation() = std::thread([] { FcInit(); });
     } catch (const std::system_error&) {
