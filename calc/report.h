@@ -27,6 +27,11 @@ int64_t FixedPointUnits(double value);
 /// The five lines of a result in range, or the single failure line.
 TReportLines BuildReportLines(const TBaudResult& result);
 
+/// The widest line of each kind that a calculation for the window's rates (up
+/// to 115200 baud) writes, with the current decimal separator: for sizing the
+/// area that shows them.
+TReportLines WidestReportLines();
+
 /// Converts crystal, BRGH and baud texts in that order (the first refused text
 /// throws TConversionError), calculates and renders the lines.
 TReportLines RunCalculation(const std::string& crystalText, const std::string& brghText,

@@ -35,7 +35,7 @@ public:
         scrollbar_->clear_visible_focus();
         scrollbar_->callback([](Fl_Widget* w, void* data) {
             auto* self = static_cast<ListBoxWidget*>(data);
-            toolkit::Guarded([&] { self->list_.SetTopIndex(static_cast<Fl_Scrollbar*>(w)->value()); });
+            toolkit::Guarded([&] { self->Scroll(static_cast<Fl_Scrollbar*>(w)->value()); });
         }, this);
         end();
         Sync();
@@ -103,6 +103,17 @@ private:
         list_.SelectInView(index);
     }
 
+    // A list that shows one item at a time is a choice, like a combo box: what
+    // it shows is what it holds, so scrolling it selects the item it brings into
+    // view. A taller list scrolls without changing its selection.
+    void Scroll(int top) {
+        if (list_.VisibleItems() == 1 && list_.Items().Count() > 0) {
+            Select(top);
+        } else {
+            list_.SetTopIndex(top);
+        }
+    }
+
     int Handle(int event) {
         switch (event) {
             case FL_PUSH:
@@ -125,7 +136,9 @@ private:
                 return 1;
             case FL_MOUSEWHEEL:
                 if (Fl::event_dy() == 0) return 0;
-                list_.SetTopIndex(list_.TopIndex() + Fl::event_dy());
+                // One item a notch: in a one-item list, from the selected one.
+                Scroll((list_.VisibleItems() == 1 && list_.ItemIndex() >= 0 ? list_.ItemIndex() : list_.TopIndex()) +
+                       Fl::event_dy());
                 return 1;
             case FL_KEYBOARD: {
                 const int current = list_.ItemIndex();

@@ -43,7 +43,8 @@ public:
     TRect ItemBounds(int index) const;
 
     void CreateNative() override;
-    /// Called by the widget and the item list when what it shows changed.
+    /// Brings the widget in line with the items, the selection and the top item
+    /// after any of them changed; called by the control and its item list.
     void Changed();
 
 private:

@@ -27,6 +27,10 @@ public:
     /// The whole text as it stands, line breaks included.
     std::string Text() const;
     TScrollStyle ScrollBars = TScrollStyle::ssNone;
+    /// The widest lines the program will write, each to be shown whole on one
+    /// row: where the memo's face cannot, the widget takes its narrow variant.
+    /// Read when the form is shown.
+    std::vector<std::string> WidestLines;
     void CreateNative() override;
 
     std::string Content() const override { return Text(); }

@@ -105,11 +105,13 @@ class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
                 columns = [any(RED(row[x]) for row in inner) for x in range(len(inner[0]))]
                 self.assertEqual(runs(columns), len(content))
                 self.assertFalse(columns[-1] or columns[0], "a digit touches the field's edge")
-        cases = [("20000000", 10, 1, "results-wrapped.png",
+        cases = [("20000000", 10, 1, "results-115200.png",
                   ["Required  Baud = 115200", "Generated Baud = 113636.3636", "Error = -1.3573 %", "", "BRGH = 10"]),
+                 ("4000000", 4, 0, "results-9600.png",
+                  ["Required  Baud = 9600", "Generated Baud = 8928.5714", "Error = -6.994 %", "", "BRGH = 6"]),
                  ("4000000", 10, 0, "results-failure.png", [" Error Genreating the baud rate"])]
         for crystal, downs, brgh, picture, lines in cases:
-            with self.subTest(crystal=crystal):
+            with self.subTest(crystal=crystal, picture=picture):
                 self.click(FIELD_START)
                 self.x.key("ctrl+a", "Delete")
                 self.x.type(crystal)
@@ -123,8 +125,8 @@ class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
                 shot = self.x.screenshot(os.path.join(SCREENSHOTS, picture), self.app.window)
                 area = pixels(shot, MEMO[0] + 2, MEMO[1] + 2, MEMO[2] - 4 - 16, MEMO[3] - 4)
                 rows = [any(RED(p) for p in row) for row in area]
-                # One band of text a line, and one more for the line that wraps.
-                self.assertEqual(runs(rows), len([line for line in lines if line]) + 1)
+                # One band of text a line: every line whole on its row, none wrapped.
+                self.assertEqual(runs(rows), len([line for line in lines if line]))
                 self.assertFalse(any(RED(row[-1]) or RED(row[-2]) for row in area), "a line is cut at the edge")
                 bottom = pixels(shot, MEMO[0] + 4, MEMO[1] + MEMO[3] - 10, 60, 1)[0]
                 self.assertTrue(all(p == (255, 255, 255) for p in bottom), "a horizontal scroll bar")
