@@ -54,8 +54,8 @@ namespace {
 // an item's label and its shortcut, and underline the mnemonic by their own
 // measure. The items are drawn as a label type of their own instead: the label
 // before a tab, with its mnemonic ('&') underlined under its letter as measured
-// in the face that draws it, and the shortcut after the tab, right-aligned with
-// an em and a half between the two.
+// in the face that draws it, and the shortcut after the tab, right-aligned a
+// third of an em from the menu's edge, with an em and a half between the two.
 constexpr char kShortcutSeparator = '\t';
 
 struct ItemText {
@@ -83,12 +83,14 @@ ItemText Split(const char* value) {
 }
 
 int Gap(const Fl_Label* label) { return label->size * 3 / 2; }
+int EdgeRoom(const Fl_Label* label) { return label->size / 3; }
 
 void MeasureItem(const Fl_Label* label, int& w, int& h) {
     fl_font(label->font, label->size);
     const ItemText text = Split(label->value);
     w = static_cast<int>(fl_width(text.label.c_str())) +
-        (text.shortcut.empty() ? 0 : Gap(label) + static_cast<int>(fl_width(text.shortcut.c_str())));
+        (text.shortcut.empty() ? 0
+                                : Gap(label) + static_cast<int>(fl_width(text.shortcut.c_str())) + EdgeRoom(label));
     h = fl_height();
 }
 
@@ -106,7 +108,7 @@ void DrawItem(const Fl_Label* label, int x, int y, int w, int h, Fl_Align) {
     }
     if (!text.shortcut.empty()) {
         const int width = static_cast<int>(fl_width(text.shortcut.c_str()));
-        fl_draw(text.shortcut.c_str(), x + w - width, baseline);
+        fl_draw(text.shortcut.c_str(), x + w - EdgeRoom(label) - width, baseline);
     }
 }
 

@@ -16,7 +16,8 @@ const char* kMask = "999999999;0; ";
 // '>' Delete, 'L'/'R' caret left/right, 'H' Home, 'E' past the last position,
 // 'e' End (after the last digit), 'S' select all, 'F' focus arrives, 'X' Escape,
 // 'x' a refused letter, '[' shift+left, 'U' undo, 'w'/'W' Ctrl+Left/Right, 'c' a
-// click at the last position boundary.
+// click at the last position boundary, 'b'/'d' Ctrl+Backspace/Ctrl+Delete, 'u'
+// Ctrl+U.
 void Play(TEditMask& mask, const std::string& keys) {
     for (char key : keys) {
         switch (key) {
@@ -35,6 +36,9 @@ void Play(TEditMask& mask, const std::string& keys) {
             case 'S': mask.SelectAll(); break;
             case 'F': mask.KeepForEscape(); break;
             case 'X': mask.Restore(); break;
+            case 'b': mask.DeleteRunBefore(); break;
+            case 'd': mask.DeleteRunAfter(); break;
+            case 'u': mask.DeleteToStart(); break;
             default: mask.Type(key); break;
         }
     }
@@ -101,10 +105,75 @@ INSTANTIATE_TEST_SUITE_P(
                     // One level of undo; undoing again redoes; a refused key leaves the step.
                     KeyCase{"2U", "4000000  ", 0, "4000000"},
                     KeyCase{"2UU", "2000000  ", 1, "2000000"},
-                    KeyCase{"S7xU", "4000000  ", 9, "4000000"},
+                    KeyCase{"S7xU", "4000000  ", 7, "4000000"},
                     KeyCase{"R>R>U", "4 00000  ", 2, "4 00000"},
                     KeyCase{"S>XU", "         ", 0, ""},
-                    KeyCase{"U", "4000000  ", 0, "4000000"}));
+                    KeyCase{"U", "4000000  ", 0, "4000000"},
+                    // Ctrl+Backspace and Ctrl+Delete blank the run of digits before or
+                    // after the caret (a selection instead, when there is one); Ctrl+U
+                    // everything before the caret. The positions stay.
+                    KeyCase{"eb", "         ", 0, ""},
+                    KeyCase{"RRRb", "   0000  ", 0, "   0000"},
+                    KeyCase{"RRRd", "400      ", 3, "400"},
+                    KeyCase{"Hd", "         ", 0, ""},
+                    KeyCase{"ed", "4000000  ", 7, "4000000"},
+                    KeyCase{"Hb", "4000000  ", 0, "4000000"},
+                    KeyCase{"R>eb", "4        ", 2, "4"},
+                    KeyCase{"R>ebb", "         ", 0, ""},
+                    KeyCase{"R>Hd", "  00000  ", 0, "  00000"},
+                    KeyCase{"RRRu", "   0000  ", 0, "   0000"},
+                    KeyCase{"eu", "         ", 0, ""},
+                    KeyCase{"RRR[b", "40 0000  ", 2, "40 0000"},
+                    KeyCase{"ebU", "4000000  ", 7, "4000000"}));
+
+TEST(MaskCopy, CopiesDigitsWithoutTheBlanksAfterThemAndNothingForBlanks) {
+    struct Case {
+        const char* text;
+        std::size_t from, to;
+        const char* copied;
+    };
+    for (const Case& c : {Case{"4000000", 0, 9, "4000000"}, Case{"4000000", 5, 9, "00"}, Case{"4000000", 7, 9, ""},
+                          Case{"4 00000", 0, 9, "4 00000"}, Case{"4 00000", 1, 2, ""}, Case{"4 00000", 1, 4, " 00"},
+                          Case{" 5", 0, 9, " 5"}, Case{"", 0, 9, ""}}) {
+        TEditMask mask(kMask);
+        mask.SetText(c.text);
+        mask.MoveCaret(c.from);
+        mask.MoveCaret(c.to, true);
+        EXPECT_EQ(mask.CopiedText(), c.copied) << c.text << " " << c.from << ".." << c.to;
+    }
+    TEditMask underscores("999;1;_");
+    underscores.SetText("1 2");
+    underscores.SelectAll();
+    EXPECT_EQ(underscores.CopiedText(), "1 2");
+}
+
+TEST(MaskSelection, SelectAllReachesTheLastDigitAndSelectsNothingInABlankField) {
+    TEditMask mask(kMask);
+    mask.SelectAll();
+    EXPECT_FALSE(mask.HasSelection());
+    EXPECT_EQ(mask.Caret(), 0u);
+    mask.SetText("4 00000");
+    mask.SelectAll();
+    EXPECT_EQ(mask.SelectionStart(), 0u);
+    EXPECT_EQ(mask.SelectionEnd(), 7u);
+}
+
+TEST(MaskOtherScripts, DigitsOfOtherScriptsAreTypedAndPastedAsDigits) {
+    TEditMask mask(kMask);
+    mask.SetText("4000000");
+    for (const char* digit : {"\u0663", "\u06F7", "\uFF19", "5"}) EXPECT_TRUE(mask.TypeCharacter(digit)) << digit;
+    EXPECT_EQ(mask.Content(), "3795000  ");
+    // Not digits: the Arabic decimal separator, a superscript, a letter, two digits at once.
+    for (const char* other : {"\u066B", "\u00B2", "a", "12", ""}) EXPECT_FALSE(mask.TypeCharacter(other)) << other;
+    mask.SelectAll();
+    EXPECT_TRUE(mask.Paste("\u06F4\u06F0\u06F0\u06F0\u06F0\u06F0\u06F0\n"));  // from a Persian keyboard
+    EXPECT_EQ(mask.Text(), "4000000");
+    mask.SelectAll();
+    EXPECT_TRUE(mask.Paste("\uFF11\u0668\u06F4"));
+    EXPECT_EQ(mask.Text(), "184");
+    EXPECT_FALSE(mask.Paste("\u0664\u066B\u0665"));  // 4.5: refused whole
+    EXPECT_EQ(mask.Text(), "184");
+}
 
 TEST(MaskPaste, TakesDigitsThatFitAndRefusesTheRestWhole) {
     TEditMask mask(kMask);
