@@ -171,12 +171,12 @@ class MenuOnScreenTest(unittest.TestCase):
                     # The window's bottom edge at the screen's, or at the panel.
                     work = cardinals(session, "root", "_NET_WORKAREA") or [0, 0, width, height]
                     frame = cardinals(session, app.window, "_NET_FRAME_EXTENTS") or [0, 0, 0, 0]
+                    session.click(app.window, *CALCULATE)  # before the move, which may take the button off screen
                     lowest = work[1] + work[3] - frame[3] - DESIGNED[1]
                     target = place if place[1] > height - DESIGNED[1] else (place[0], min(place[1], lowest))
                     session.xdotool("windowmove", app.window, *target)
                     wait_for(lambda: abs(session.geometry(app.window)["y"] - target[1]) <= frame[2],
                              "the window to move")
-                    session.click(app.window, *CALCULATE)
                     session.click(app.window, *point)
                     before = set(self.menu_windows(session))
                     for step in opener:
