@@ -13,7 +13,9 @@ namespace calc {
 /// Ordered lines, each appended as one line of the results area; bytes shown as UTF-8.
 using TReportLines = std::vector<std::string>;
 
-/// The only line of a calculation that no X in 0..255 satisfies.
+/// The only line of a calculation that no X in 0..255 satisfies. Its leading
+/// blank and its spelling are what users of the tool have always seen (and
+/// what anything that reads the results looks for): kept as they are.
 inline constexpr const char* kOutOfRangeLine = " Error Genreating the baud rate";
 
 /// Four-decimal fixed point, halves to even, trailing zeros dropped, the current

@@ -20,6 +20,8 @@
 #include <functional>
 #include <iterator>
 
+#include "forms/utf8.h"
+
 namespace forms::native {
 
 namespace {
@@ -138,14 +140,7 @@ bool ReadProperty(Display* display, Window window, Atom property, Atom& type, st
 
 std::string Latin1ToUtf8(const std::string& text) {
     std::string utf8;
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (unsigned char c : text) AppendUtf8(utf8, c);  // Latin-1 bytes are the first 256 code points
     return utf8;
 }
 
