@@ -15,9 +15,9 @@
 #include <stdexcept>
 
 #include "forms/edit_menu.h"
+#include "forms/memo_rules.h"
 #include "forms/native_control.h"
 #include "forms/primary_selection.h"
-#include "forms/utf8.h"
 #include "forms/x_selection.h"
 
 namespace forms {
@@ -95,10 +95,10 @@ public:
         native::OfferPrimary(Range(start, end), this, [this] { textBuffer.unselect(); });
     }
 
-    /// The most text the memo holds: more than any real use, and never more than
-    /// copying can hand to another program in one piece.
+    /// The most text the memo holds on screen: within the memo's rules, and
+    /// never more than copying can hand to another program in one piece.
     static std::size_t Limit() {
-        static const std::size_t limit = std::min<std::size_t>(std::size_t{1} << 20, native::LargestServableText());
+        static const std::size_t limit = std::min(kMemoLimit, native::LargestServableText());
         return limit;
     }
 
@@ -320,7 +320,7 @@ private:
 
     // Whether adding bytes in place of replaced ones stays within the limit.
     bool Fits(std::size_t replaced, std::size_t adding) const {
-        return static_cast<std::size_t>(textBuffer.length()) - replaced + adding <= Limit();
+        return MemoFits(static_cast<std::size_t>(textBuffer.length()), replaced, adding, Limit());
     }
 
     // What typing and pastes replace.
@@ -329,11 +329,9 @@ private:
         return textBuffer.selection_position(&start, &end) ? static_cast<std::size_t>(end - start) : 0;
     }
 
-    // Whether text can go in whole in place of replaced bytes: well-formed UTF-8
-    // (what the memo draws and tells the bus is read as such), within the limit,
-    // and without a NUL, which the buffer cannot carry.
+    // Whether text can go in whole in place of replaced bytes, by the memo's rules.
     bool Takes(const std::string& text, std::size_t replaced) const {
-        return IsUtf8(text) && text.find('\0') == std::string::npos && Fits(replaced, text.size());
+        return MemoTakes(text, static_cast<std::size_t>(textBuffer.length()), replaced, Limit());
     }
 
     // A paste goes in whole or not at all: one that fails or that the memo
@@ -482,6 +480,7 @@ public:
         if (auto* widget = WidgetOf<MemoWidget>(memo_)) {
             widget->ProgramAppend(added);
         } else {
+            if (!MemoFits(text_.size(), 0, added.size(), kMemoLimit)) throw std::length_error("the text area is full");
             text_ += added;
         }
     }
@@ -491,8 +490,11 @@ public:
     }
     bool Replace(std::size_t from, std::size_t to, const std::string& text) {
         if (auto* widget = WidgetOf<MemoWidget>(memo_)) return widget->Replace(from, to, text);
+        // The same rules as on screen, before the memo has its widget.
         from = std::min(from, text_.size());
-        text_.replace(from, std::clamp(to, from, text_.size()) - from, text);
+        to = std::clamp(to, from, text_.size());
+        if (!MemoTakes(text, text_.size(), to - from, kMemoLimit)) return false;
+        text_.replace(from, to - from, text);
         return true;
     }
     // Hands the text to a new widget.

@@ -39,8 +39,9 @@ public:
     bool Selection(std::size_t& from, std::size_t& to) const override;
     void SetCaret(std::size_t position) override;
     void Select(std::size_t from, std::size_t to) override;
-    /// False, changing nothing, when the memo cannot take the text whole (its
-    /// limit, or a NUL byte).
+    /// False, changing nothing, when the memo cannot take the text whole by its
+    /// rules (memo_rules.h: its limit, UTF-8, no NUL), before the form is shown
+    /// as after.
     bool ReplaceText(std::size_t from, std::size_t to, const std::string& text) override;
     TRect CharacterBounds(std::size_t position) const override;
     /// As the widget wraps the lines, once the form is shown.

@@ -4,6 +4,7 @@
 
 #include "forms/list_box.h"
 #include "forms/mask_rules.h"
+#include "forms/memo_rules.h"
 #include "forms/message_text.h"
 
 namespace {
@@ -291,6 +292,21 @@ TEST(MessageBoxClipboard, FramesCaptionTextAndButton) {
               "---------------------------\nVantorel\n---------------------------\n"
               "'' is not a valid integer value.\n---------------------------\nOK\n"
               "---------------------------\n");
+}
+
+TEST(MemoRules, TakesWellFormedTextWithoutNulWithinTheLimit) {
+    struct Case {
+        std::string text;
+        std::size_t size, replaced, limit;
+        bool taken;
+    };
+    for (const Case& c : {Case{"abc", 0, 0, 3, true}, Case{"abcd", 0, 0, 3, false}, Case{"abcd", 5, 2, 7, true},
+                          Case{"abcd", 5, 1, 7, false}, Case{"\u066B", 0, 0, 2, true}, Case{"\xD9", 0, 0, 9, false},
+                          Case{std::string("a\0", 2), 0, 0, 9, false}, Case{"", 9, 9, 0, true},
+                          Case{"a", 1, 2, 9, false}}) {
+        EXPECT_EQ(forms::MemoTakes(c.text, c.size, c.replaced, c.limit), c.taken)
+            << c.text.size() << " " << c.size << " " << c.replaced << " " << c.limit;
+    }
 }
 
 }  // namespace
