@@ -417,16 +417,7 @@ void TMaskEdit::Changed() {
         toldContent_ = now;
         if (listener != nullptr) listener->TextReplaced(*this, first, deleted, inserted);
     }
-    std::size_t from = 0, to = 0;
-    if (!Selection(from, to)) from = to = 0;
-    const bool caretMoved = mask_.Caret() != toldCaret_;
-    const bool selectionChanged = from != toldFrom_ || to != toldTo_;
-    toldCaret_ = mask_.Caret();
-    toldFrom_ = from;
-    toldTo_ = to;
-    if (listener == nullptr) return;
-    if (caretMoved) listener->CaretMoved(*this);
-    if (selectionChanged) listener->SelectionChanged(*this);
+    ReportCaretAndSelection();
 }
 
 void TMaskEdit::CreateNative() { Attach<MaskEditWidget>(*this, native_); }

@@ -53,11 +53,7 @@ private:
     std::string editMask_;
     int maxLength_ = 0;
     TEditMask mask_;
-    // What the listener was last told.
-    std::string toldContent_;
-    std::size_t toldCaret_ = 0;
-    std::size_t toldFrom_ = 0;  // the selection; 0..0 for none
-    std::size_t toldTo_ = 0;
+    std::string toldContent_;  // what the listener was last told
 };
 
 }  // namespace forms

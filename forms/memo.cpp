@@ -560,21 +560,9 @@ void TMemo::BufferChanged(std::size_t position, const std::string& deleted, cons
 }
 
 void TMemo::Changed() {
-    std::size_t from = 0, to = 0;
-    if (!Selection(from, to)) from = to = 0;
-    const std::size_t caret = Caret();
-    const bool caretMoved = caret != toldCaret_;
-    const bool selectionChanged = from != toldFrom_ || to != toldTo_;
-    toldCaret_ = caret;
-    toldFrom_ = from;
-    toldTo_ = to;
-    if (selectionChanged) {
+    if (ReportCaretAndSelection()) {
         if (auto* widget = WidgetOf<MemoWidget>(*this)) widget->OfferPrimary();
     }
-    TControlListener* listener = Listener();
-    if (listener == nullptr) return;
-    if (caretMoved) listener->CaretMoved(*this);
-    if (selectionChanged) listener->SelectionChanged(*this);
 }
 
 void TMemo::CreateNative() {

@@ -56,10 +56,6 @@ public:
 private:
     class LineList;
     std::unique_ptr<LineList> lines_;
-    // What the listener was last told.
-    std::size_t toldCaret_ = 0;
-    std::size_t toldFrom_ = 0;
-    std::size_t toldTo_ = 0;
 };
 
 }  // namespace forms

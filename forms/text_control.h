@@ -43,6 +43,31 @@ public:
         }
         return starts;
     }
+
+protected:
+    /// Tells the listener whether the caret or the selection moved since it last
+    /// heard, whichever client moved them; true when the selection did.
+    bool ReportCaretAndSelection() {
+        std::size_t from = 0, to = 0;
+        if (!Selection(from, to)) from = to = 0;
+        const std::size_t caret = Caret();
+        const bool caretMoved = caret != toldCaret_;
+        const bool selectionChanged = from != toldFrom_ || to != toldTo_;
+        toldCaret_ = caret;
+        toldFrom_ = from;
+        toldTo_ = to;
+        if (TControlListener* listener = Listener()) {
+            if (caretMoved) listener->CaretMoved(*this);
+            if (selectionChanged) listener->SelectionChanged(*this);
+        }
+        return selectionChanged;
+    }
+
+private:
+    // What the listener was last told: the caret, and the selection (0..0 for none).
+    std::size_t toldCaret_ = 0;
+    std::size_t toldFrom_ = 0;
+    std::size_t toldTo_ = 0;
 };
 
 }  // namespace forms
