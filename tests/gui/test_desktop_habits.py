@@ -5,6 +5,7 @@ the window, the icon, and the one line said without a display."""
 
 import os
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -348,7 +349,12 @@ class SelectionHabitsTest(MainWindowDriver, SessionTestCase):
                 self.assertEqual(self.crystal_content(), expected)
 
     def test_digits_of_other_scripts_are_taken_typed_and_pasted(self):
-        self.restart({"LANG": "C.UTF-8"})
+        # A Persian desktop: fa_IR, a locale of its own in a private folder.
+        locales = tempfile.TemporaryDirectory()
+        self.addCleanup(locales.cleanup)
+        subprocess.run(["localedef", "-i", "fa_IR", "-f", "UTF-8", os.path.join(locales.name, "fa_IR.UTF-8")],
+                       check=True, capture_output=True, timeout=TIMEOUT)
+        self.restart({"LOCPATH": locales.name, "LANG": "fa_IR.UTF-8"})
         self.click(FIELD_START)
         self.x.key("ctrl+a")
         # 20000000 in Persian digits, each its own key as on a Persian keyboard layout.
@@ -363,6 +369,7 @@ class SelectionHabitsTest(MainWindowDriver, SessionTestCase):
         self.click(FIELD_START)
         self.x.key("ctrl+a", "ctrl+v")
         self.click(CALCULATE)
+        # fa_IR writes decimals with a point.
         self.wait_results(["Required  Baud = 600", "Generated Baud = 600.9615", "Error = 0.1603 %", "",
                            "BRGH = 207"])
 
