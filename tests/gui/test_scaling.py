@@ -61,6 +61,8 @@ class ScalingTest(unittest.TestCase):
             left, top, width, height = (scale(figure) for figure in MEMO)
             area = pixels(shot, left + 2, top + 2, width - 4 - scale(16), height - 4)
             self.assertFalse(any(RED(row[-1]) or RED(row[-2]) for row in area), "a line is cut at the edge")
+            # Every line whole on its row: one band of text a line, none wrapped.
+            self.assertEqual(runs([any(RED(p) for p in row) for row in area]), 4)
 
     def test_144_dpi_and_the_error_box(self):
         for session, app, scale in self.run_at(144):
