@@ -146,8 +146,8 @@ private:
         if (!edit_.Edit([&](TEditMask& mask) { return text && mask.Paste(*text); })) Refuse();
     }
 
-    // The middle button pastes the primary selection where the pointer is, the
-    // highlight left alone: whatever is selected, here or elsewhere, stays.
+    // The middle button pastes the primary selection where the pointer is, not
+    // over what is selected.
     void PastePrimaryAt(std::size_t position) {
         const std::optional<std::string> text = native::ReceiveSelection(false);
         edit_.SetCaret(position);
