@@ -103,15 +103,10 @@ private:
         list_.SelectInView(index);
     }
 
-    // A list that shows one item at a time is a choice, like a combo box: what
-    // it shows is what it holds, so scrolling it selects the item it brings into
-    // view. A taller list scrolls without changing its selection.
+    // Scrolling a one-item list selects, which also ends a burst of type-ahead.
     void Scroll(int top) {
-        if (list_.VisibleItems() == 1 && list_.Items().Count() > 0) {
-            Select(top);
-        } else {
-            list_.SetTopIndex(top);
-        }
+        typedAhead_.clear();
+        list_.ScrollTo(top);
     }
 
     int Handle(int event) {
@@ -136,9 +131,8 @@ private:
                 return 1;
             case FL_MOUSEWHEEL:
                 if (Fl::event_dy() == 0) return 0;
-                // One item a notch: in a one-item list, from the selected one.
-                Scroll((list_.VisibleItems() == 1 && list_.ItemIndex() >= 0 ? list_.ItemIndex() : list_.TopIndex()) +
-                       Fl::event_dy());
+                typedAhead_.clear();
+                list_.ScrollBy(Fl::event_dy());  // one item a notch
                 return 1;
             case FL_KEYBOARD: {
                 const int current = list_.ItemIndex();
@@ -267,6 +261,18 @@ void TListBox::SelectInView(int index) {
     SetItemIndex(std::clamp(index, 0, count - 1));
     if (itemIndex_ < topIndex_) SetTopIndex(itemIndex_);
     else if (itemIndex_ >= topIndex_ + VisibleItems()) SetTopIndex(itemIndex_ - VisibleItems() + 1);
+}
+
+void TListBox::ScrollTo(int top) {
+    if (VisibleItems() == 1 && items_->Count() > 0) {
+        SelectInView(top);
+    } else {
+        SetTopIndex(top);
+    }
+}
+
+void TListBox::ScrollBy(int rows) {
+    ScrollTo((VisibleItems() == 1 && itemIndex_ >= 0 ? itemIndex_ : topIndex_) + rows);
 }
 
 TRect TListBox::ItemBounds(int index) const {

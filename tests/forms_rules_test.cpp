@@ -2,6 +2,8 @@
 // the list box's type-ahead, and the error box's text.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "forms/list_box.h"
 #include "forms/mask_rules.h"
 #include "forms/memo_rules.h"
@@ -307,6 +309,35 @@ TEST(MemoRules, TakesWellFormedTextWithoutNulWithinTheLimit) {
         EXPECT_EQ(forms::MemoTakes(c.text, c.size, c.replaced, c.limit), c.taken)
             << c.text.size() << " " << c.size << " " << c.replaced << " " << c.limit;
     }
+}
+
+TEST(ListScrolling, AOneItemListSelectsWhatItScrollsToATallerOneOnlyScrolls) {
+    const auto list = [](int height) {
+        auto box = std::make_unique<forms::TListBox>(nullptr);
+        box->Items().Assign({"600", "1200", "2400", "4800", "9600"});
+        box->ItemHeight = 24;
+        box->Height = height;
+        box->SetItemIndex(0);
+        return box;
+    };
+    const auto oneRow = list(33);
+    ASSERT_EQ(oneRow->VisibleItems(), 1);
+    for (int notch = 0; notch < 3; ++notch) oneRow->ScrollBy(1);
+    EXPECT_EQ(oneRow->ItemIndex(), 3);  // 4800, shown and selected
+    EXPECT_EQ(oneRow->TopIndex(), 3);
+    oneRow->ScrollBy(9);
+    EXPECT_EQ(oneRow->ItemIndex(), 4);  // the last one; no further
+    oneRow->ScrollTo(1);                // the scroll bar
+    EXPECT_EQ(oneRow->ItemIndex(), 1);
+    EXPECT_EQ(oneRow->TopIndex(), 1);
+    const auto tall = list(4 + 3 * 24);
+    ASSERT_EQ(tall->VisibleItems(), 3);
+    tall->ScrollBy(1);
+    EXPECT_EQ(tall->TopIndex(), 1);
+    EXPECT_EQ(tall->ItemIndex(), 0);
+    tall->ScrollBy(5);
+    EXPECT_EQ(tall->TopIndex(), 2);  // as far as the last item shows
+    EXPECT_EQ(tall->ItemIndex(), 0);
 }
 
 }  // namespace
