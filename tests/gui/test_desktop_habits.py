@@ -401,6 +401,11 @@ class OneRowListTest(MainWindowDriver, SessionTestCase):
         self.click(CALCULATE)
         self.wait_results(["Required  Baud = 2400", "Generated Baud = 2403.8462", "Error = 0.1603 %", "",
                            "BRGH = 25"])
+        # The scroll bar's lower arrow: one item on, selected as well.
+        self.click((BAUD[0] + BAUD[2] - 10, BAUD[1] + BAUD[3] - 7))
+        self.click(CALCULATE)
+        self.wait_results(["Required  Baud = 4800", "Generated Baud = 4807.6923", "Error = 0.1603 %", "",
+                           "BRGH = 12"])
 
 
 class NoDisplayTest(unittest.TestCase):
