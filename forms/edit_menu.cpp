@@ -11,6 +11,7 @@
 #include <string>
 
 #include "forms/scaling.h"
+#include "forms/text_control.h"
 #include "forms/toolkit.h"
 
 namespace forms {
@@ -46,6 +47,15 @@ int ShortcutFor(EditCommand command) {
         if (row.command == command) return row.key | row.modifiers;
     }
     return 0;
+}
+
+EditMenuState MenuStateOf(const TTextControl& control, bool canUndo) {
+    return {canUndo, !control.CopiedText().empty(), control.HasText()};
+}
+
+void CopyToClipboard(const TTextControl& control) {
+    const std::string copied = control.CopiedText();
+    if (!copied.empty()) Fl::copy(copied.c_str(), static_cast<int>(copied.size()), 1);
 }
 
 namespace {

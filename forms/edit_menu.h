@@ -5,6 +5,8 @@
 
 namespace forms {
 
+class TTextControl;
+
 enum class EditCommand {
     Nothing,
     Undo,
@@ -45,6 +47,14 @@ struct EditMenuState {
     bool canCopy = false;  ///< a selection holding something to copy, cut or delete
     bool hasText = false;  ///< something to select
 };
+
+/// The menu's state for a text control whose undo is as given: Cut, Copy and
+/// Delete want something to copy, Select All something to select.
+EditMenuState MenuStateOf(const TTextControl& control, bool canUndo);
+
+/// Puts what copying the control's selection gives on the clipboard; with
+/// nothing to copy the clipboard stays as it was.
+void CopyToClipboard(const TTextControl& control);
 
 /// Opens the menu at a window position, whole on the screen that holds that
 /// position, and waits for the user's choice.

@@ -124,7 +124,7 @@ private:
     // blanks alone offers nothing, as it copies nothing; another program taking
     // the primary selection takes the highlight away.
     void OfferPrimary() {
-        const std::string copied = edit_.Mask().CopiedText();
+        const std::string copied = edit_.CopiedText();
         if (copied.empty()) return;
         native::OfferPrimary(copied, this, [this] {
             edit_.Edit([](TEditMask& mask) {
@@ -135,10 +135,7 @@ private:
     }
 
     // Only digits go to the clipboard: a selection of blanks leaves it as it was.
-    void CopySelection() {
-        const std::string copied = edit_.Mask().CopiedText();
-        if (!copied.empty()) Fl::copy(copied.c_str(), static_cast<int>(copied.size()), 1);
-    }
+    void CopySelection() { CopyToClipboard(edit_); }
 
     // The rules judge the whole text; a transfer that failed changes nothing.
     void PasteFrom(bool clipboard) {
@@ -199,7 +196,7 @@ private:
 
     void ShowMenu(int menuX, int menuY) {
         const TEditMask& mask = edit_.Mask();
-        Run(PopUpEditMenu({mask.CanUndo(), !mask.CopiedText().empty(), mask.EndPosition() > 0}, menuX, menuY));
+        Run(PopUpEditMenu(MenuStateOf(edit_, mask.CanUndo()), menuX, menuY));
     }
 
     int Handle(int event) {

@@ -90,9 +90,9 @@ public:
     /// selected; another program taking the primary selection takes the
     /// highlight away.
     void OfferPrimary() {
-        int start = 0, end = 0;
-        if (!textBuffer.selection_position(&start, &end) || start == end) return;
-        native::OfferPrimary(Range(start, end), this, [this] { textBuffer.unselect(); });
+        const std::string copied = memo_.CopiedText();
+        if (copied.empty()) return;
+        native::OfferPrimary(copied, this, [this] { textBuffer.unselect(); });
     }
 
     /// The most text the memo holds on screen: within the memo's rules, and
@@ -309,7 +309,7 @@ private:
     }
 
     void ShowMenu(int menuX, int menuY) {
-        Run(PopUpEditMenu({undoable_, SelectedBytes() > 0, textBuffer.length() > 0}, menuX, menuY));
+        Run(PopUpEditMenu(MenuStateOf(memo_, undoable_), menuX, menuY));
     }
 
     void ShowMenuAtCaret() {
@@ -430,10 +430,17 @@ private:
                 }
                 kf_undo(0, this);
                 break;
-            case EditCommand::Cut: kf_cut(0, this); break;
-            case EditCommand::Copy: kf_copy(0, this); break;
+            case EditCommand::Cut:
+                // Nothing selected, nothing cut (the toolkit's cut would delete the next character).
+                if (SelectedBytes() == 0) break;
+                CopyToClipboard(memo_);
+                kf_delete(0, this);
+                break;
+            case EditCommand::Copy: CopyToClipboard(memo_); break;
             case EditCommand::Paste: PasteFrom(true); break;
-            case EditCommand::Delete: kf_delete(0, this); break;
+            case EditCommand::Delete:
+                if (SelectedBytes() > 0) kf_delete(0, this);
+                break;
             case EditCommand::SelectAll: kf_select_all(0, this); break;
             case EditCommand::DeleteWordBefore: DeleteWord(true); break;
             case EditCommand::DeleteWordAfter: DeleteWord(false); break;
@@ -542,6 +549,13 @@ void TMemo::SetCaret(std::size_t position) {
 void TMemo::Select(std::size_t from, std::size_t to) {
     if (auto* widget = WidgetOf<MemoWidget>(*this)) widget->Select(from, to);
     Changed();
+}
+
+std::string TMemo::CopiedText() const {
+    std::size_t from = 0, to = 0;
+    auto* widget = WidgetOf<MemoWidget>(*this);
+    if (widget == nullptr || !widget->Selection(from, to)) return {};
+    return widget->Range(static_cast<int>(from), static_cast<int>(to));
 }
 
 TRect TMemo::CharacterBounds(std::size_t position) const {

@@ -43,6 +43,8 @@ public:
     /// rules (memo_rules.h: its limit, UTF-8, no NUL), before the form is shown
     /// as after.
     bool ReplaceText(std::size_t from, std::size_t to, const std::string& text) override;
+    /// The selected text; nothing before the form is shown.
+    std::string CopiedText() const override;
     TRect CharacterBounds(std::size_t position) const override;
     /// As the widget wraps the lines, once the form is shown.
     std::vector<std::size_t> LineStarts() const override;

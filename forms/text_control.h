@@ -27,6 +27,14 @@ public:
     virtual void SetCaret(std::size_t position) = 0;
     /// Selects from..to (clamped); the caret goes to the end.
     virtual void Select(std::size_t from, std::size_t to) = 0;
+    /// What copying the selection gives; empty when there is nothing to copy,
+    /// and then copying leaves the clipboard as it was.
+    virtual std::string CopiedText() const {
+        std::size_t from = 0, to = 0;
+        return Selection(from, to) ? Content().substr(from, to - from) : std::string();
+    }
+    /// Whether there is anything to select.
+    virtual bool HasText() const { return !Content().empty(); }
     /// Replaces the bytes from..to as the user's edit would, one that can be
     /// undone; false, changing nothing, when the control's rules refuse it.
     virtual bool ReplaceText(std::size_t from, std::size_t to, const std::string& text) = 0;

@@ -261,6 +261,7 @@ class SelectionHabitsTest(MainWindowDriver, SessionTestCase):
             ("Ctrl+Backspace twice", ["ctrl+BackSpace", "ctrl+BackSpace"], START_TEXT),
             ("Ctrl+Delete from the line's start", ["Home", "ctrl+Delete"], START_TEXT + " beta"),
             ("Ctrl+U", ["Left", "Left", "ctrl+u"], START_TEXT + "ta"),
+            ("Ctrl+X with nothing selected cuts nothing", ["Home", "ctrl+x"], START_TEXT + "alpha beta"),
         ]
         for name, keys, expected in results_cases:
             with self.subTest(name):
