@@ -17,9 +17,11 @@ namespace {
 const void* owner = nullptr;
 std::function<void()> whenLost;
 
+}  // namespace
+
 // The server tells the toolkit's selection window that another program owns
 // the primary selection now; the toolkit goes on to forget its own copy.
-int NoticeLoss(void* event, void*) {
+int NoticePrimaryLoss(void* event, void*) {
     const auto& clear = static_cast<XEvent*>(event)->xselectionclear;
     if (clear.type != SelectionClear || clear.selection != XA_PRIMARY || clear.window != fl_message_window) return 0;
     if (owner != nullptr) {
@@ -30,11 +32,9 @@ int NoticeLoss(void* event, void*) {
     return 0;
 }
 
-}  // namespace
-
 void OfferPrimary(const std::string& text, const void* by, std::function<void()> lost) {
     static const bool watching = [] {
-        Fl::add_system_handler(NoticeLoss, nullptr);
+        Fl::add_system_handler(NoticePrimaryLoss, nullptr);
         return true;
     }();
     (void)watching;

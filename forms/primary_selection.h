@@ -16,4 +16,10 @@ void OfferPrimary(const std::string& text, const void* owner, std::function<void
 /// The owner goes: it is not called any more.
 void ForgetPrimaryOwner(const void* owner);
 
+/// Looks at an X event (an XEvent) for the loss of the primary selection; 0, so
+/// that the toolkit handles the event as well. Installed as a system handler on
+/// the first offer, and called by whoever hands events to the toolkit past
+/// those handlers.
+int NoticePrimaryLoss(void* event, void*);
+
 }  // namespace forms::native

@@ -20,6 +20,7 @@
 #include <iterator>
 
 #include "forms/accessibility.h"
+#include "forms/primary_selection.h"
 #include "forms/utf8.h"
 
 namespace forms::native {
@@ -88,7 +89,11 @@ void KeepAlive(Display* display) {
     }
     for (const int type : {SelectionRequest, SelectionClear}) {
         while (XCheckTypedEvent(display, type, &event)) {
-            if (!PutRequestRight(&event, nullptr)) fl_handle(event);
+            if (PutRequestRight(&event, nullptr)) continue;
+            // Handed to the toolkit straight, past its system handlers: the
+            // controls hear here that another program took the primary selection.
+            NoticePrimaryLoss(&event, nullptr);
+            fl_handle(event);
         }
     }
     if (exposed) Fl::flush();
