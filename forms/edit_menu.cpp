@@ -13,6 +13,7 @@
 #include "forms/scaling.h"
 #include "forms/text_control.h"
 #include "forms/toolkit.h"
+#include "forms/x_selection.h"
 
 namespace forms {
 
@@ -139,7 +140,9 @@ std::string ItemValue(const char* label, EditCommand command) {
 }  // namespace
 
 EditCommand PopUpEditMenu(const EditMenuState& state, int x, int y) {
-    const bool canPaste = Fl::clipboard_contains(Fl::clipboard_plain_text) != 0;
+    // Not the toolkit's Fl::clipboard_contains: it waits for the owner without a
+    // limit and throws away the events that come meanwhile, keys among them.
+    const bool canPaste = native::MayOfferText(true);
     struct Entry {
         const char* label;  // '&' before the key that picks the item while the menu is open
         EditCommand command;
