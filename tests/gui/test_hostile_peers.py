@@ -275,7 +275,7 @@ class SilentClipboardPeersTest(WithoutBus, SessionTestCase):
                 self.x.key("Escape", "7")
                 self.click(CRYSTAL)
                 self.x.key("ctrl+a")
-                wait_for(lambda: self.x.clipboard("primary") == "7000000  ", "the typed digit in the field")
+                wait_for(lambda: self.x.clipboard("primary") == "7000000", "the typed digit in the field")
                 self.set_crystal("4")
         self.assertTrue(self.app.alive(), "the program died")
 
