@@ -17,10 +17,10 @@ vantorel_fuzz_packages=(
 )
 
 # What building the Debian package needs beyond the above: Debian's package
-# build tools (debian/control names the build dependencies, which
-# dpkg-buildpackage checks).
+# build tools and build-essential, which every Debian package build takes for
+# granted (debian/control names the rest, and dpkg-buildpackage checks them).
 vantorel_package_build_packages=(
-  dpkg-dev debhelper file
+  build-essential dpkg-dev debhelper file
 )
 
 # The CPUs the calculation's tests are cross-built for, by Debian architecture,
