@@ -19,6 +19,7 @@ from test_main_window import EXE, SCREENSHOTS, START_LINES, TITLE
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
 MESSAGE = "'' is not a valid integer value."
 REFERENCE_TITLE = "Reference window"
+HOLD = 0.1  # seconds a key is held down, and between keys
 
 
 def role_words(orca, x):
@@ -90,11 +91,17 @@ class OrcaTest(SessionTestCase):
         self.assertTrue(self.orca.alive(), "Orca stopped")
 
     def press(self, *keys, said):
-        """Presses keys and waits until Orca has said each of the patterns, in
-        order; returns what it said."""
+        """Presses keys, each held down a moment as a person holds it, and waits
+        until Orca has said each of the patterns, in order; returns what it said.
+        Orca 48 judges a caret move by the last key it was told of: a key let go
+        at once (Ctrl+Home's Home released after Ctrl) can reach it before the
+        move it caused, and the move is then read as that of another key."""
         self.orca.wait_idle()
         mark = self.orca.mark()
-        self.x.key(*keys)
+        strokes = []
+        for key in keys:
+            strokes += ["keydown", key, "sleep", HOLD, "keyup", key, "sleep", HOLD]
+        self.x.xdotool(*strokes)
         return self.orca.wait_said(mark, *said)
 
     def type(self, text, said):
