@@ -125,10 +125,14 @@ void TApplication::Run() {
     if (!Title.empty()) Fl_Window::default_xclass(Title.c_str());
     toolkit::Guarded([main] { main->Show(); });
     // The accessibility module loads once the first frame is on the screen: with
-    // a bus the window shows as soon as without one.
+    // a bus the window shows as soon as without one. The toolkit draws at the
+    // start of its next wait, which then blocks until another event comes (the
+    // window manager's may all have been read with the expose): so the frame is
+    // drawn here, as soon as the events that allow it have been handled.
     while (main->Showing() && !main->Drawn()) {
         try {
             Fl::wait();
+            Fl::flush();
         } catch (...) {
             HandleException(std::current_exception());
         }

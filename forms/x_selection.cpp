@@ -13,12 +13,13 @@
 #include <FL/Fl_Widget.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <iterator>
+
+#include "forms/accessibility.h"
 
 namespace forms::native {
 
@@ -103,8 +104,7 @@ bool WaitFor(Display* display, Window window, int type, XEvent& event, Clock::ti
         KeepAlive(display);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, static_cast<int>(std::min<long long>(left, 50)));
+        access::WaitForInput(ConnectionNumber(display), static_cast<int>(std::min<long long>(left, 50)));
     }
 }
 
