@@ -1,44 +1,197 @@
-// The text controls' edit menu; see edit_menu.h.
+// The text controls' editing keys and edit menu; see edit_menu.h.
 #include "forms/edit_menu.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <string>
 
 #include "forms/scaling.h"
+#include "forms/text_control.h"
 #include "forms/toolkit.h"
 #include "forms/x_selection.h"
 
 namespace forms {
 
+const EditKey kEditKeys[] = {
+    {'z', FL_CTRL, EditCommand::Undo},
+    {'x', FL_CTRL, EditCommand::Cut},
+    {FL_Delete, FL_SHIFT, EditCommand::Cut},
+    {'c', FL_CTRL, EditCommand::Copy},
+    {FL_Insert, FL_CTRL, EditCommand::Copy},
+    {'v', FL_CTRL, EditCommand::Paste},
+    {FL_Insert, FL_SHIFT, EditCommand::Paste},
+    {'a', FL_CTRL, EditCommand::SelectAll},
+    {FL_BackSpace, FL_CTRL, EditCommand::DeleteWordBefore},
+    {FL_Delete, FL_CTRL, EditCommand::DeleteWordAfter},
+    {'u', FL_CTRL, EditCommand::DeleteToLineStart},
+    {FL_Menu, 0, EditCommand::Menu},
+    {FL_F + 10, FL_SHIFT, EditCommand::Menu},
+};
+const int kEditKeyCount = static_cast<int>(std::size(kEditKeys));
+
+EditCommand CommandForKey(int key, int state) {
+    const int modifiers = state & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
+    if (key >= 'A' && key <= 'Z') key = std::tolower(key);
+    for (const EditKey& row : kEditKeys) {
+        if (row.key == key && row.modifiers == modifiers) return row.command;
+    }
+    return EditCommand::Nothing;
+}
+
+int ShortcutFor(EditCommand command) {
+    for (const EditKey& row : kEditKeys) {
+        if (row.command == command) return row.key | row.modifiers;
+    }
+    return 0;
+}
+
+EditMenuState MenuStateOf(const TTextControl& control, bool canUndo) {
+    return {canUndo, !control.CopiedText().empty(), control.HasText()};
+}
+
+void CopyToClipboard(const TTextControl& control) {
+    const std::string copied = control.CopiedText();
+    if (!copied.empty()) Fl::copy(copied.c_str(), static_cast<int>(copied.size()), 1);
+}
+
+namespace {
+
+// The toolkit's menus leave a few pixels, whatever the size of the text, between
+// an item's label and its shortcut, and underline the mnemonic by their own
+// measure. The items are drawn as a label type of their own instead: the label
+// before a tab, with its mnemonic ('&') underlined under its letter as measured
+// in the face that draws it, and the shortcut after the tab, right-aligned a
+// third of an em from the menu's edge, with an em and a half between the two.
+constexpr char kShortcutSeparator = '\t';
+
+struct ItemText {
+    std::string label;      // without the '&'
+    std::size_t mnemonic;   // the underlined byte, or npos
+    std::string shortcut;
+};
+
+ItemText Split(const char* value) {
+    ItemText text{"", std::string::npos, ""};
+    std::string raw = value != nullptr ? value : "";
+    const std::size_t tab = raw.find(kShortcutSeparator);
+    if (tab != std::string::npos) {
+        text.shortcut = raw.substr(tab + 1);
+        raw.resize(tab);
+    }
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '&' && i + 1 < raw.size()) {
+            if (raw[i + 1] != '&') text.mnemonic = text.label.size();
+            ++i;
+        }
+        text.label += raw[i];
+    }
+    return text;
+}
+
+int Gap(const Fl_Label* label) { return label->size * 3 / 2; }
+int EdgeRoom(const Fl_Label* label) { return label->size / 3; }
+
+void MeasureItem(const Fl_Label* label, int& w, int& h) {
+    fl_font(label->font, label->size);
+    const ItemText text = Split(label->value);
+    w = static_cast<int>(fl_width(text.label.c_str())) +
+        (text.shortcut.empty() ? 0
+                                : Gap(label) + static_cast<int>(fl_width(text.shortcut.c_str())) + EdgeRoom(label));
+    h = fl_height();
+}
+
+void DrawItem(const Fl_Label* label, int x, int y, int w, int h, Fl_Align) {
+    fl_font(label->font, label->size);
+    fl_color(label->color);
+    const ItemText text = Split(label->value);
+    const int baseline = y + (h - fl_height()) / 2 + fl_height() - fl_descent();
+    fl_draw(text.label.c_str(), x, baseline);
+    if (text.mnemonic != std::string::npos) {
+        const int from = x + static_cast<int>(fl_width(text.label.c_str(), static_cast<int>(text.mnemonic)));
+        const int to = x + static_cast<int>(fl_width(text.label.c_str(), static_cast<int>(text.mnemonic) + 1));
+        const int thickness = std::max(1, label->size / 14);
+        fl_rectf(from, baseline + std::max(1, fl_descent() / 3), std::max(1, to - from), thickness);
+    }
+    if (!text.shortcut.empty()) {
+        const int width = static_cast<int>(fl_width(text.shortcut.c_str()));
+        fl_draw(text.shortcut.c_str(), x + w - EdgeRoom(label) - width, baseline);
+    }
+}
+
+Fl_Labeltype ItemLabelType() {
+    static const Fl_Labeltype type = [] {
+        const auto chosen = static_cast<Fl_Labeltype>(FL_FREE_LABELTYPE);
+        Fl::set_labeltype(chosen, DrawItem, MeasureItem);
+        return chosen;
+    }();
+    return type;
+}
+
+std::string ItemValue(const char* label, EditCommand command) {
+    const int shortcut = ShortcutFor(command);
+    return std::string(label) + (shortcut != 0 ? kShortcutSeparator + std::string(fl_shortcut_label(shortcut)) : "");
+}
+
+}  // namespace
+
 EditCommand PopUpEditMenu(const EditMenuState& state, int x, int y) {
     // Not the toolkit's Fl::clipboard_contains: it waits for the owner without a
     // limit and throws away the events that come meanwhile, keys among them.
     const bool canPaste = native::MayOfferText(true);
-    const auto flags = [](bool enabled, int more = 0) { return (enabled ? 0 : FL_MENU_INACTIVE) | more; };
-    // Labels use '&' for the key that picks the item while the menu is open.
-    Fl_Menu_Item items[] = {
-        {"&Undo", FL_CTRL + 'z', nullptr, nullptr, flags(state.canUndo, FL_MENU_DIVIDER), 0, 0, 0, 0},
-        {"Cu&t", FL_CTRL + 'x', nullptr, nullptr, flags(state.hasSelection), 0, 0, 0, 0},
-        {"&Copy", FL_CTRL + 'c', nullptr, nullptr, flags(state.hasSelection), 0, 0, 0, 0},
-        {"&Paste", FL_CTRL + 'v', nullptr, nullptr, flags(canPaste), 0, 0, 0, 0},
-        {"&Delete", 0, nullptr, nullptr, flags(state.hasSelection, FL_MENU_DIVIDER), 0, 0, 0, 0},
-        {"Select &All", FL_CTRL + 'a', nullptr, nullptr, flags(state.hasText), 0, 0, 0, 0},
-        {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
+    struct Entry {
+        const char* label;  // '&' before the key that picks the item while the menu is open
+        EditCommand command;
+        bool enabled;
+        bool dividerAfter;
     };
+    const Entry entries[] = {
+        {"&Undo", EditCommand::Undo, state.canUndo, true},
+        {"Cu&t", EditCommand::Cut, state.canCopy, false},
+        {"&Copy", EditCommand::Copy, state.canCopy, false},
+        {"&Paste", EditCommand::Paste, canPaste, false},
+        {"&Delete", EditCommand::Delete, state.canCopy, true},
+        {"Select &All", EditCommand::SelectAll, state.hasText, false},
+    };
+    constexpr std::size_t kCount = std::size(entries);
+    std::string values[kCount];
+    Fl_Menu_Item items[kCount + 1] = {};
     const TFont menuFont{"MS Sans Serif", Scaled(-13), TColor::clWindowText, false, false};
-    for (Fl_Menu_Item& item : items) {
-        if (item.text == nullptr) break;
+    int tallest = 0;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        values[i] = ItemValue(entries[i].label, entries[i].command);
+        Fl_Menu_Item& item = items[i];
+        item.text = values[i].c_str();
+        item.flags = (entries[i].enabled ? 0 : FL_MENU_INACTIVE) | (entries[i].dividerAfter ? FL_MENU_DIVIDER : 0);
+        item.labeltype(ItemLabelType());
         item.labelfont(static_cast<Fl_Font>(toolkit::FontFace(menuFont)));
         item.labelsize(toolkit::FontSize(menuFont));
+        int h = 0;
+        item.measure(&h, nullptr);
+        tallest = std::max(tallest, h);
     }
-    const Fl_Menu_Item* chosen = items->popup(x, y);
+    // The toolkit drops a menu that would leave the bottom of the screen so that
+    // it ends one item below the point, and measures the screen where the mouse
+    // is: the menu goes above the point here, wherever the point is, so that it
+    // is whole on the screen that holds the point (the toolkit keeps it within
+    // the screen's left and right edges itself).
+    constexpr int kLeading = 4;  // the toolkit's room between items
+    const int frame = Fl::box_dy(FL_UP_BOX);
+    const int height = (tallest + kLeading) * static_cast<int>(kCount) - kLeading + 2 * frame + 3;
+    // The point is in the coordinates of the window the event came to, as the
+    // toolkit's popup takes it.
+    const int originX = Fl::event_x_root() - Fl::event_x(), originY = Fl::event_y_root() - Fl::event_y();
+    int screenX = 0, screenY = 0, screenW = 0, screenH = 0;
+    Fl::screen_work_area(screenX, screenY, screenW, screenH, originX + x, originY + y);
+    int rootY = std::clamp(originY + y, screenY, screenY + screenH);
+    if (rootY + height > screenY + screenH) rootY = std::max(screenY, rootY - height);
+    const Fl_Menu_Item* chosen = items->popup(x, rootY - originY);
     if (chosen == nullptr) return EditCommand::Nothing;
-    static constexpr EditCommand kCommands[] = {EditCommand::Undo,  EditCommand::Cut,    EditCommand::Copy,
-                                               EditCommand::Paste, EditCommand::Delete, EditCommand::SelectAll};
-    return kCommands[chosen - items];
+    return entries[chosen - items].command;
 }
-
-bool IsMenuKey(int key, int state) { return key == FL_Menu || ((state & FL_SHIFT) && key == FL_F + 10); }
-
 
 }  // namespace forms
