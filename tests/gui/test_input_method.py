@@ -51,7 +51,7 @@ class SilentInputMethodTest(SessionTestCase):
         self.x.key("ctrl+a", "Delete", "dead_acute", "e", "Multi_key", "equal", "e")
         self.x.type("|")
         self.x.click(app.window, *CRYSTAL)
-        field = self.x.copy_with("ctrl+a", "ctrl+c")
+        field = self.x.copy_with("ctrl+a", "ctrl+c")  # its digits, without the blanks after them
         return field, self.x.read_text_area(app.window, RESULTS)
 
     def test_a_silent_server_is_passed_over_and_typing_works_before_and_after_it_is_gone(self):
@@ -61,19 +61,21 @@ class SilentInputMethodTest(SessionTestCase):
                 if stopped:  # a live server's process stopped, as with SIGSTOP to ibus's X server
                     server.send_signal(signal.SIGSTOP)
                 app = self.start_program()
-                # The input method is opened once a text control has the keyboard: the
-                # click into the field. The server is passed over within a moment.
-                self.x.click(app.window, *CRYSTAL)
-                self.assertEqual(self.said(app, 1.5), PASSED_OVER)
-                self.assertEqual(self.type_into_both(app), ("1200000  ", "é€|"))
-                self.x.screenshot(os.path.join(SCREENSHOTS, "silent-input-method.png"), app.window)
-                # The server goes away mid-session: typing goes on, and nothing more is said.
-                server.kill()
-                server.wait()
-                self.assertEqual(self.type_into_both(app), ("1200000  ", "é€|"))
-                self.assertEqual(self.said(app, 0.5), "")
-                self.assertTrue(app.alive())
-                app.stop()
+                try:
+                    # The input method is opened once a text control has the keyboard: the
+                    # click into the field. The server is passed over within a moment.
+                    self.x.click(app.window, *CRYSTAL)
+                    self.assertEqual(self.said(app, 1.5), PASSED_OVER)
+                    self.assertEqual(self.type_into_both(app), ("1200000", "é€|"))
+                    self.x.screenshot(os.path.join(SCREENSHOTS, "silent-input-method.png"), app.window)
+                    # The server goes away mid-session: typing goes on, and nothing more is said.
+                    server.kill()
+                    server.wait()
+                    self.assertEqual(self.type_into_both(app), ("1200000", "é€|"))
+                    self.assertEqual(self.said(app, 0.5), "")
+                    self.assertTrue(app.alive())
+                finally:
+                    app.stop()
 
 
 if __name__ == "__main__":
