@@ -184,7 +184,7 @@ def long_line(session):
         session.click(app.window, 440, 90)
         session.key("ctrl+v")
         session.click(app.window, 72, 64)
-        wait_for(lambda: session.copy_with("ctrl+a", "ctrl+c") == "4000000  ", "the paste to be handled")
+        wait_for(lambda: session.copy_with("ctrl+a", "ctrl+c") == "4000000", "the paste to be handled")
 
     return (long_line_key_ms(session, [VANTOREL], "Vantorel for PIC", paste),
             long_line_key_ms(session, [BARE, "--long-line"], "Bare FLTK", lambda app: None))
@@ -223,7 +223,7 @@ def calculate_at_limit(session):
             session.click(app.window, 440, 90)
             session.key("ctrl+a", "ctrl+v")
             session.click(app.window, 72, 64)  # the field copies only once the paste is handled
-            wait_for(lambda: session.copy_with("ctrl+a", "ctrl+c") == "4000000  ", "the paste to be handled")
+            wait_for(lambda: session.copy_with("ctrl+a", "ctrl+c") == "4000000", "the paste to be handled")
             session.click(app.window, 172, 140)
             out = subprocess.run([SYSTEM_PYTHON, GTK_REFERENCE, "calculate", "1"], env=session.env,
                                  capture_output=True, text=True, timeout=120, check=True).stdout
