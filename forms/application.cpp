@@ -232,6 +232,7 @@ void TApplication::Run() {
     GuardStart(false);
     XFlush(fl_display);
     native::FirstFrameDrawn();
+    toolkit::FirstFrameDrawn();
     access::Start(Title, main);
     ShowPendingExceptions();
     while (main->Showing()) {

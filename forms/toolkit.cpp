@@ -24,6 +24,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "forms/application.h"
 
@@ -69,11 +70,12 @@ std::string Family(const std::string& name) {
 // Says once on standard error when a face that the forms are laid out for (one
 // with the designed faces' metrics) is not installed: the toolkit draws in
 // whatever Fontconfig substitutes, wider or narrower, and labels may be cut.
-void NoteMissingFamily(const std::string& family) {
-    static std::set<std::string> checked;
-    const bool laidOutFor = std::any_of(substitutes.begin(), substitutes.end(),
-                                        [&](const auto& substitute) { return substitute.second == family; });
-    if (!laidOutFor || !checked.insert(family).second) return;
+// Asked once the first frame is on the screen (a match costs about a
+// millisecond that the frame does not need); faces first used later, at once.
+bool framed = false;
+std::vector<std::string> unchecked;
+
+void CheckFamily(const std::string& family) {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
     if (pattern == nullptr) return;
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -90,6 +92,18 @@ void NoteMissingFamily(const std::string& family) {
     if (strcasecmp(substitute.c_str(), family.c_str()) == 0) return;
     std::fprintf(stderr, "%s: the font \"%s\" is not installed; drawing in \"%s\" instead, where text may not fit\n",
                  Application->Title.c_str(), family.c_str(), substitute.empty() ? "the default font" : substitute.c_str());
+}
+
+void NoteMissingFamily(const std::string& family) {
+    static std::set<std::string> checked;
+    const bool laidOutFor = std::any_of(substitutes.begin(), substitutes.end(),
+                                        [&](const auto& substitute) { return substitute.second == family; });
+    if (!laidOutFor || !checked.insert(family).second) return;
+    if (framed) {
+        CheckFamily(family);
+    } else {
+        unchecked.push_back(family);
+    }
 }
 
 }  // namespace
@@ -129,6 +143,12 @@ void PrepareFonts() {
     } catch (const std::system_error&) {
         // No thread to be had (memory short, say): the first face reads them.
     }
+}
+
+void FirstFrameDrawn() {
+    framed = true;
+    for (const std::string& family : unchecked) CheckFamily(family);
+    unchecked.clear();
 }
 
 int FontFace(const TFont& font) {

@@ -16,6 +16,9 @@ unsigned Color(TColor color);
 /// Starts reading the font configuration beside the start-up's other work; the
 /// first FontFace waits for it.
 void PrepareFonts();
+/// The first frame is on the screen: what waited for it (the note of a face
+/// that is not installed) is done now.
+void FirstFrameDrawn();
 /// The toolkit font index for a font's face and style; registered on first use.
 int FontFace(const TFont& font);
 /// The narrow variant of a face's family, for text that must fit a fixed width;
