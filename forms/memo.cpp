@@ -86,6 +86,7 @@ public:
 
     /// The memo's text, as the program sets it: not a step the user can undo.
     std::string Whole() { return Range(0, textBuffer.length()); }
+    std::size_t Size() const { return static_cast<std::size_t>(textBuffer.length()); }
     void ProgramAppend(const std::string& text) {
         if (static_cast<std::size_t>(textBuffer.length()) + text.size() > Limit()) {
             throw std::length_error("the text area is full");
@@ -165,6 +166,22 @@ public:
         return {left, top, sameLine ? nextLeft - left : 1, mMaxsize};
     }
 
+    /// The character drawn at a point of the window, if any: within the text
+    /// area, on a line that holds text.
+    bool CharacterAt(int pointX, int pointY, std::size_t& position) const {
+        if (pointX < text_area.x || pointX >= text_area.x + text_area.w || pointY < text_area.y ||
+            pointY >= text_area.y + text_area.h) {
+            return false;
+        }
+        const int at = xy_to_position(pointX, pointY, CHARACTER_POS);
+        if (at < 0 || at >= textBuffer.length()) return false;
+        // Past a line's end the nearest position is its line break.
+        int left = 0, top = 0;
+        if (!position_to_xy(at, &left, &top) || pointY < top || pointY >= top + mMaxsize) return false;
+        position = static_cast<std::size_t>(at);
+        return true;
+    }
+
     /// Where each shown line after the first begins, wrapped as laid out.
     std::vector<std::size_t> LineStarts() {
         std::vector<std::size_t> starts;
@@ -215,6 +232,15 @@ private:
                 int cursorX = x(), cursorY = y();
                 position_to_xy(insert_position(), &cursorX, &cursorY);
                 ShowMenu(cursorX, cursorY + textsize());
+                return 1;
+            }
+            // Left or Right on a selection ends it at its own start or end, as in
+            // GTK's text views; the editor would move one on from the caret.
+            int start = 0, end = 0;
+            if ((key == FL_Left || key == FL_Right) && !(state & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) &&
+                textBuffer.selection_position(&start, &end) && start != end) {
+                SetCaret(static_cast<std::size_t>(key == FL_Left ? start : end));
+                show_insert_position();
                 return 1;
             }
             if ((state & FL_CTRL) && (key == 'z' || key == 'Z')) {
@@ -411,6 +437,17 @@ public:
         if (auto* widget = WidgetOf<MemoWidget>(memo_)) return widget->Whole();
         return text_;
     }
+    std::string Part(std::size_t from, std::size_t to) const {
+        const std::size_t size = Size();
+        from = std::min(from, size);
+        to = std::clamp(to, from, size);
+        if (auto* widget = WidgetOf<MemoWidget>(memo_)) return widget->Range(static_cast<int>(from), static_cast<int>(to));
+        return text_.substr(from, to - from);
+    }
+    std::size_t Size() const {
+        if (auto* widget = WidgetOf<MemoWidget>(memo_)) return widget->Size();
+        return text_.size();
+    }
 
 private:
     TMemo& memo_;
@@ -422,6 +459,8 @@ TMemo::~TMemo() = default;
 TStrings& TMemo::Lines() { return *lines_; }
 const TStrings& TMemo::Lines() const { return *lines_; }
 std::string TMemo::Text() const { return lines_->Whole(); }
+std::string TMemo::ContentRange(std::size_t from, std::size_t to) const { return lines_->Part(from, to); }
+std::size_t TMemo::ContentSize() const { return lines_->Size(); }
 
 bool TMemo::ReplaceText(std::size_t from, std::size_t to, const std::string& text) {
     return lines_->Replace(from, to, text);
@@ -451,6 +490,11 @@ void TMemo::Select(std::size_t from, std::size_t to) {
 TRect TMemo::CharacterBounds(std::size_t position) const {
     if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->CharacterBounds(position);
     return Bounds();
+}
+
+bool TMemo::PositionAt(int x, int y, std::size_t& position) const {
+    auto* widget = WidgetOf<MemoWidget>(*this);
+    return widget != nullptr && widget->CharacterAt(x, y, position);
 }
 
 std::vector<std::size_t> TMemo::LineStarts() const {

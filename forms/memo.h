@@ -30,6 +30,8 @@ public:
     void CreateNative() override;
 
     std::string Content() const override { return Text(); }
+    std::string ContentRange(std::size_t from, std::size_t to) const override;
+    std::size_t ContentSize() const override;
     /// Before the form is shown: 0, with nothing selected.
     std::size_t Caret() const override;
     bool Selection(std::size_t& from, std::size_t& to) const override;
@@ -39,6 +41,7 @@ public:
     /// limit, or a NUL byte).
     bool ReplaceText(std::size_t from, std::size_t to, const std::string& text) override;
     TRect CharacterBounds(std::size_t position) const override;
+    bool PositionAt(int x, int y, std::size_t& position) const override;
     /// As the widget wraps the lines, once the form is shown.
     std::vector<std::size_t> LineStarts() const override;
 

@@ -56,6 +56,8 @@ std::string Family(const std::string& name) {
 
 }  // namespace
 
+std::string FamilyName(const TFont& font) { return Family(font.Name); }
+
 std::string NarrowFamily(const std::string& name) {
     const std::string family = Family(name);
     return family == "Liberation Sans" ? "Liberation Sans Narrow" : family;

@@ -204,7 +204,8 @@ public:
         const TTextControl* text = node != nullptr ? TextControlOf(*node) : nullptr;
         if (text == nullptr) return;
         // The text before the change point is the same before and after it.
-        EmitTextChange(*node, CharAt(text->Content(), position), deleted, inserted);
+        NoteTextReplaced(*node, position, deleted.size(), inserted.size());
+        EmitTextChange(*node, CharOffsetOf(*node, position), deleted, inserted);
     }
 
     void CaretMoved(TControl& control) override {

@@ -104,5 +104,13 @@ int CharCount(const std::string& text);
 /// The character offset of a byte position, clamped to the text.
 int CharAt(const std::string& text, std::size_t byte);
 int CaretOf(const Node& node);
+/// The character offset of a byte position of a text node, kept up to date
+/// change by change: neither costs more with a longer text.
+int CharOffsetOf(const Node& node, std::size_t byte);
+/// The byte position of a character offset of a text node, clamped to its text.
+std::size_t ByteOffsetOf(const Node& node, int offset);
+/// Tells the node's offsets of a change: the bytes from position, deleted
+/// bytes gone and inserted bytes there instead.
+void NoteTextReplaced(const Node& node, std::size_t position, std::size_t deleted, std::size_t inserted);
 
 }  // namespace forms::access

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <utility>
 #include <vector>
 
 #include "forms/access/node.h"
+#include "forms/scaling.h"
 #include "forms/text_spans.h"
 #include "forms/toolkit.h"
 
@@ -26,9 +28,126 @@ int CharAt(const std::string& text, std::size_t byte) {
     return static_cast<int>(g_utf8_strlen(text.c_str(), static_cast<gssize>(std::min(byte, text.size()))));
 }
 
+namespace {
+
+// The characters of a text in pieces of a few kilobytes, each piece's bytes
+// and characters counted: an offset is the pieces before it and a count within
+// its own piece, and a change recounts only the pieces it touches.
+class CharIndex {
+public:
+    int OffsetOf(const TTextControl& control, std::size_t byte) {
+        if (!built_ || total_ != control.ContentSize()) Build(control);
+        byte = std::min(byte, total_);
+        std::size_t start = 0, characters = 0;
+        for (const Piece& piece : pieces_) {
+            if (byte < start + piece.bytes) break;
+            start += piece.bytes;
+            characters += piece.characters;
+        }
+        return static_cast<int>(characters + Count(control.ContentRange(start, byte)));
+    }
+
+    /// The byte position of a character offset, clamped to the text.
+    std::size_t ByteOf(const TTextControl& control, int offset) {
+        if (!built_ || total_ != control.ContentSize()) Build(control);
+        std::size_t start = 0, characters = 0, wanted = static_cast<std::size_t>(std::max(offset, 0));
+        for (const Piece& piece : pieces_) {
+            if (wanted < characters + piece.characters) {
+                const std::string bytes = control.ContentRange(start, start + piece.bytes);
+                std::size_t at = 0;
+                for (std::size_t seen = characters; at < bytes.size(); ++at) {
+                    if (!Continues(bytes[at]) && seen++ == wanted) break;
+                }
+                return start + at;
+            }
+            start += piece.bytes;
+            characters += piece.characters;
+        }
+        return total_;
+    }
+
+    void Replaced(const TTextControl& control, std::size_t position, std::size_t deleted, std::size_t inserted) {
+        if (!built_ || position > total_ || deleted > total_ - position) {
+            built_ = false;  // counted afresh when next asked
+            return;
+        }
+        // The pieces from the one holding position to the one holding the last
+        // deleted byte (an insertion at the end joins the last piece).
+        std::size_t first = 0, start = 0;
+        while (first < pieces_.size() && start + pieces_[first].bytes <= position &&
+               !(first + 1 == pieces_.size() && start + pieces_[first].bytes == position)) {
+            start += pieces_[first++].bytes;
+        }
+        std::size_t last = first, end = start;
+        while (last < pieces_.size() && (end < position + deleted || last == first)) end += pieces_[last++].bytes;
+        const std::size_t newEnd = end - deleted + inserted;
+        std::vector<Piece> recounted = Split(control.ContentRange(start, newEnd));
+        pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(first),
+                      pieces_.begin() + static_cast<std::ptrdiff_t>(last));
+        pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(first), recounted.begin(), recounted.end());
+        total_ = total_ - deleted + inserted;
+    }
+
+private:
+    static constexpr std::size_t kPieceBytes = 4096;
+    struct Piece {
+        std::size_t bytes;
+        std::size_t characters;
+    };
+
+    static bool Continues(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+    static std::size_t Count(const std::string& text) {
+        return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !Continues(c); }));
+    }
+
+    // Pieces of whole characters.
+    static std::vector<Piece> Split(const std::string& text) {
+        std::vector<Piece> pieces;
+        for (std::size_t from = 0; from < text.size();) {
+            std::size_t to = std::min(text.size(), from + kPieceBytes);
+            while (to < text.size() && Continues(text[to])) ++to;
+            pieces.push_back({to - from, Count(text.substr(from, to - from))});
+            from = to;
+        }
+        return pieces;
+    }
+
+    void Build(const TTextControl& control) {
+        const std::string text = control.Content();
+        pieces_ = Split(text);
+        total_ = text.size();
+        built_ = true;
+    }
+
+    std::vector<Piece> pieces_;
+    std::size_t total_ = 0;
+    bool built_ = false;
+};
+
+std::map<const Node*, CharIndex>& Indexes() {
+    static std::map<const Node*, CharIndex> indexes;
+    return indexes;
+}
+
+}  // namespace
+
+int CharOffsetOf(const Node& node, std::size_t byte) {
+    const TTextControl* control = TextControlOf(node);
+    return control != nullptr ? Indexes()[&node].OffsetOf(*control, byte) : 0;
+}
+
+std::size_t ByteOffsetOf(const Node& node, int offset) {
+    const TTextControl* control = TextControlOf(node);
+    return control != nullptr ? Indexes()[&node].ByteOf(*control, offset) : 0;
+}
+
+void NoteTextReplaced(const Node& node, std::size_t position, std::size_t deleted, std::size_t inserted) {
+    if (const TTextControl* control = TextControlOf(node)) Indexes()[&node].Replaced(*control, position, deleted, inserted);
+}
+
 int CaretOf(const Node& node) {
     const TTextControl* control = TextControlOf(node);
-    return control != nullptr ? CharAt(control->Content(), control->Caret()) : 0;
+    return control != nullptr ? CharOffsetOf(node, control->Caret()) : 0;
 }
 
 namespace {
@@ -214,13 +333,53 @@ gchar* GetStringAtOffset(AtkText* text, gint offset, AtkTextGranularity granular
     return PieceOf(text, offset, boundary, Where::At, start, end);
 }
 
-// One run of the same attributes, the control's own, over the whole text: a
-// screen reader speaks text run by run.
-AtkAttributeSet* GetRunAttributes(AtkText* text, gint, gint* start, gint* end) {
+// The control's face and colours, as the toolkits name them: family, size in
+// points, weight, style, and colours as 16-bit red, green and blue.
+AtkAttributeSet* FaceAttributes(const TTextControl& control) {
+    const auto colour = [](TColor color) {
+        const unsigned rgb = toolkit::Color(color);  // 0xRRGGBB00
+        return std::to_string(((rgb >> 24) & 0xFF) * 257) + "," + std::to_string(((rgb >> 16) & 0xFF) * 257) + "," +
+               std::to_string(((rgb >> 8) & 0xFF) * 257);
+    };
+    const int points = MulDiv(toolkit::FontSize(control.Font), 72, ScreenResolution());
+    const std::pair<const char*, std::string> attributes[] = {
+        {"family-name", toolkit::FamilyName(control.Font)},
+        {"size", std::to_string(points)},
+        {"weight", control.Font.Bold ? "700" : "400"},
+        {"style", control.Font.Italic ? "italic" : "normal"},
+        {"fg-color", colour(control.Font.Color)},
+        {"bg-color", colour(TColor::clWindow)},
+    };
+    AtkAttributeSet* set = nullptr;
+    for (const auto& [name, value] : attributes) {
+        auto* attribute = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+        attribute->name = g_strdup(name);
+        attribute->value = g_strdup(value.c_str());
+        set = g_slist_prepend(set, attribute);
+    }
+    return g_slist_reverse(set);
+}
+
+// The whole text is one run of the control's own attributes: a screen reader
+// speaks text run by run, and reads the attributes where the caret is.
+AtkAttributeSet* GetRunAttributes(AtkText* text, gint offset, gint* start, gint* end) {
+    *start = *end = 0;
     const Node* node = NodeOf(text);
-    *start = 0;
-    *end = node != nullptr ? CharCount(TextOf(*node)) : 0;
-    return nullptr;
+    const TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
+    if (control == nullptr) return nullptr;
+    const int count = CharOffsetOf(*node, control->ContentSize());
+    if (offset < 0 || offset > count) {
+        *start = *end = -1;
+        return nullptr;
+    }
+    *end = count;
+    return FaceAttributes(*control);
+}
+
+AtkAttributeSet* GetDefaultAttributes(AtkText* text) {
+    const Node* node = NodeOf(text);
+    const TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
+    return control != nullptr ? FaceAttributes(*control) : nullptr;
 }
 
 gint GetNSelections(AtkText* text) {
@@ -259,8 +418,45 @@ void CharacterExtents(AtkText* text, gint offset, gint* x, gint* y, gint* width,
     *x = *y = *width = *height = -1;  // what ATK answers for an offset it has no character at
     const Node* node = NodeOf(text);
     const TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
-    if (control == nullptr || offset < 0 || offset >= CharCount(control->Content())) return;
-    Place(*node, control->CharacterBounds(ByteAt(control->Content(), offset)), x, y, width, height, coords);
+    if (control == nullptr || offset < 0 || offset >= CharOffsetOf(*node, control->ContentSize())) return;
+    Place(*node, control->CharacterBounds(ByteOffsetOf(*node, offset)), x, y, width, height, coords);
+}
+
+// The box around the characters start..end, as drawn: what a reader by the
+// pointer marks when it reads them.
+void RangeExtents(AtkText* text, gint start, gint end, AtkCoordType coords, AtkTextRectangle* rectangle) {
+    *rectangle = {-1, -1, -1, -1};
+    const Node* node = NodeOf(text);
+    const TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
+    if (control == nullptr) return;
+    const int count = CharOffsetOf(*node, control->ContentSize());
+    if (end < 0 || end > count) end = count;
+    if (start < 0 || start >= end) return;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (int offset = start; offset < end; ++offset) {
+        const TRect box = control->CharacterBounds(ByteOffsetOf(*node, offset));
+        if (offset == start) {
+            left = box.Left, top = box.Top, right = box.Left + box.Width, bottom = box.Top + box.Height;
+        } else {
+            left = std::min(left, box.Left), top = std::min(top, box.Top);
+            right = std::max(right, box.Left + box.Width), bottom = std::max(bottom, box.Top + box.Height);
+        }
+    }
+    Place(*node, {left, top, right - left, bottom - top}, &rectangle->x, &rectangle->y, &rectangle->width,
+          &rectangle->height, coords);
+}
+
+// The character under a point, as a mouse or a screen reader's review by the
+// pointer asks: -1 where none is drawn.
+gint OffsetAtPoint(AtkText* text, gint x, gint y, AtkCoordType coords) {
+    const Node* node = NodeOf(text);
+    const TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
+    if (control == nullptr) return -1;
+    gint left = 0, top = 0, width = 0, height = 0;
+    Place(*node, {0, 0, 0, 0}, &left, &top, &width, &height, coords);  // the client area's origin
+    std::size_t position = 0;
+    if (!control->PositionAt(x - left, y - top, position)) return -1;
+    return CharOffsetOf(*node, position);
 }
 
 // ----- AtkEditableText: the control judges every edit as it judges the user's
@@ -318,12 +514,15 @@ void InitText(gpointer iface, gpointer) {
     text->get_text_after_offset = GetTextAfterOffset;
     text->get_string_at_offset = GetStringAtOffset;
     text->get_run_attributes = GetRunAttributes;
+    text->get_default_attributes = GetDefaultAttributes;
     text->get_n_selections = GetNSelections;
     text->get_selection = GetSelection;
     text->add_selection = AddSelection;
     text->remove_selection = RemoveSelection;
     text->set_selection = SetSelection;
     text->get_character_extents = CharacterExtents;
+    text->get_offset_at_point = OffsetAtPoint;
+    text->get_range_extents = RangeExtents;
 }
 
 void InitEditableText(gpointer iface, gpointer) {
