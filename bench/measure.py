@@ -31,6 +31,7 @@ BUILD = sys.argv[1]
 RUNS = int(os.environ.get("STARTUP_RUNS", "31"))
 CLICKS = int(os.environ.get("CLICKS", "40"))
 LONG_LINE_KEYS = int(os.environ.get("LONG_LINE_KEYS", "20"))
+EDIT_KEYS = int(os.environ.get("EDIT_KEYS", "100"))
 UTF8_LOCALE = "C.UTF-8"  # what Xlib reads as en_US.UTF-8: the Compose table and input methods of UTF-8 users
 WHITE_POINT = (370, 40)  # inside the results area, which the first frame paints white
 
@@ -145,7 +146,7 @@ def startup(session, bus):
 
 # ----- a key in a long line
 
-def long_line_key_ms(session, args, title, fill, env=None):
+def long_line_key_ms(session, args, title, fill, env=None, keys=LONG_LINE_KEYS, samples=3):
     """Milliseconds a typed key costs at the end of a line of a million characters:
     the time of a burst of keys, less that of the same sequence without them, per key.
     The crystal field serves a copy only once every earlier key is handled and drawn."""
@@ -165,8 +166,7 @@ def long_line_key_ms(session, args, title, fill, env=None):
             return time.monotonic() - started
 
         sequence(0)  # the line laid out once
-        samples = [(sequence(LONG_LINE_KEYS) - sequence(0)) / LONG_LINE_KEYS * 1000 for _ in range(3)]
-        return statistics.median(samples)
+        return statistics.median((sequence(keys) - sequence(0)) / keys * 1000 for _ in range(samples))
     finally:
         app.stop()
 
@@ -217,12 +217,12 @@ def full_results_key_ms(session, bus):
         if listener.stdout.readline().strip() != "listening":
             raise RuntimeError("the listener did not start")
         with_module = long_line_key_ms(session, [VANTOREL], "Vantorel for PIC", fill,
-                                       program_env(session, None, bus))
+                                       program_env(session, None, bus), EDIT_KEYS, 5)
     finally:
         listener.terminate()
         listener.wait(timeout=10)
         listener.stdout.close()
-    without = long_line_key_ms(session, [VANTOREL], "Vantorel for PIC", fill, program_env(session))
+    without = long_line_key_ms(session, [VANTOREL], "Vantorel for PIC", fill, program_env(session), EDIT_KEYS, 5)
     return with_module, without
 
 
@@ -314,7 +314,7 @@ def main():
         (f"A key at the end of a line of 10^6 characters, wrapped, median of 3 x {LONG_LINE_KEYS} keys",
          f"{key_ms:.0f} ms / {bare_key_ms:.0f} ms (bare Fl_Text_Editor, same wrap)", "(reported)"),
         (f"A key at the end of a full results area (1 MiB in lines), accessibility module with a listener / no bus, "
-         f"median of 3 x {LONG_LINE_KEYS} keys",
+         f"median of 5 x {EDIT_KEYS} keys",
          f"{module_key_ms:.2f} ms / {no_module_key_ms:.2f} ms = {figures['module_edit_ratio']:.2f}x", "<= 2x"),
         ("Calculate click to lines on screen, median of " + str(CLICKS),
          f"{click_median:.3f} ms (max {click_max:.3f} ms)", "< 2 ms"),
