@@ -13,6 +13,11 @@ namespace forms::toolkit {
 
 /// The toolkit colour (an RGB colour index) of a palette entry.
 unsigned Color(TColor color);
+/// A palette entry's red, green and blue, 0..255 each.
+struct TRgb {
+    unsigned char r, g, b;
+};
+TRgb RgbOf(TColor color);
 /// The toolkit font index for a font's face and style; registered on first use.
 int FontFace(const TFont& font);
 /// The narrow variant of a face's family, for text that must fit a fixed width;

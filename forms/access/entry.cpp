@@ -78,17 +78,21 @@ void AnnounceFocus(Node& node) {
 constexpr guint kSettleAfterBoxMs = 150;
 constexpr int kSettleAsks = 20;
 
-void NoteActivation();
+}  // namespace
+
+namespace {
 
 gboolean Settled(gpointer) {
     Bridge& bridge = State();
     bridge.holding = false;
     NoteActivation();
-    const bool waiting = !bridge.frameActive && bridge.alert == nullptr && bridge.frame->form->Focused();
+    const bool waiting = !bridge.frameActive && !OtherWindowUp() && bridge.frame->form->Focused();
     if (waiting && ++bridge.settleAsks < kSettleAsks) return G_SOURCE_CONTINUE;
     bridge.settling = 0;
     return G_SOURCE_REMOVE;
 }
+
+}  // namespace
 
 // After the events of each turn of the loop: whether the main form became
 // active or stopped being so (its window got or lost the keyboard, or the error
@@ -97,11 +101,11 @@ gboolean Settled(gpointer) {
 void NoteActivation() {
     Bridge& bridge = State();
     if (!bridge.listening || bridge.frame == nullptr) return;
-    if ((bridge.alert == nullptr && bridge.frame->form->Focused()) == bridge.frameActive) return;
+    if ((!OtherWindowUp() && bridge.frame->form->Focused()) == bridge.frameActive) return;
     // The toolkit's focus changed: the X server says whether the window has the
     // keyboard, not the toolkit, which gives its focus back before the server
     // moves the keyboard.
-    const bool active = bridge.alert == nullptr && events::KeyboardInFocusedWindow();
+    const bool active = !OtherWindowUp() && events::KeyboardInFocusedWindow();
     if (active == bridge.frameActive || (active && bridge.holding)) return;
     bridge.frameActive = active;
     g_signal_emit_by_name(bridge.frame->atk, active ? "activate" : "deactivate");
@@ -110,6 +114,8 @@ void NoteActivation() {
     if (active) AnnounceFocus(*bridge.focused);
     else atk_object_notify_state_change(bridge.focused->atk, ATK_STATE_FOCUSED, FALSE);
 }
+
+namespace {
 
 // ----- the toolkit's side of ATK: the root, and event listeners
 
@@ -315,6 +321,6 @@ void AlertClosed() {
 
 extern "C" const forms::access::TModule* vantorel_access_module() {
     using namespace forms::access;
-    static const TModule module{Start, WaitForEvents, AlertShown, AlertClosed};
+    static const TModule module{Start, WaitForEvents, AlertShown, AlertClosed, popup::Shown, popup::ItemDrawn, popup::Closed};
     return &module;
 }

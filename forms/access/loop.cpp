@@ -122,6 +122,21 @@ void WaitForEvents() {
 
 void RunSoon(std::function<void()> code) { Soon().push_back(std::move(code)); }
 
+namespace {
+
+// Before each wait: what is ready runs, and the wait watches GLib's sources.
+void Serve(void*) {
+    DispatchGlib();
+    PrepareGlib();
+}
+
+}  // namespace
+
+void ServeInEveryWait(bool on) {
+    Fl::remove_check(Serve);
+    if (on) Fl::add_check(Serve);
+}
+
 }  // namespace forms::access::loop
 
 namespace forms::access::events {

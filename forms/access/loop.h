@@ -16,6 +16,9 @@ namespace forms::access::loop {
 void WaitForEvents();
 /// Runs code from the toolkit's loop, once the current bus call has returned.
 void RunSoon(std::function<void()> code);
+/// While on, GLib is served from every wait of the toolkit, also in a loop of
+/// the toolkit's own (its popup menu's), where WaitForEvents is not called.
+void ServeInEveryWait(bool on);
 
 }  // namespace forms::access::loop
 

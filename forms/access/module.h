@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "forms/menu_entry.h"
 #include "forms/form.h"
 
 namespace forms::access {
@@ -17,6 +19,9 @@ struct TModule {
     void (*waitForEvents)();
     void (*alertShown)(const std::string& caption, const std::string& text, std::function<void()> close);
     void (*alertClosed)();
+    void (*menuShown)(const std::vector<TMenuEntry>& entries, std::function<void(int)> pick);
+    void (*menuItemDrawn)(int index, const TRect& bounds, const TRect& window, bool highlighted);
+    void (*menuClosed)();
 };
 
 }  // namespace forms::access

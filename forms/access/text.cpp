@@ -337,9 +337,8 @@ gchar* GetStringAtOffset(AtkText* text, gint offset, AtkTextGranularity granular
 // points, weight, style, and colours as 16-bit red, green and blue.
 AtkAttributeSet* FaceAttributes(const TTextControl& control) {
     const auto colour = [](TColor color) {
-        const unsigned rgb = toolkit::Color(color);  // 0xRRGGBB00
-        return std::to_string(((rgb >> 24) & 0xFF) * 257) + "," + std::to_string(((rgb >> 16) & 0xFF) * 257) + "," +
-               std::to_string(((rgb >> 8) & 0xFF) * 257);
+        const toolkit::TRgb rgb = toolkit::RgbOf(color);
+        return std::to_string(rgb.r * 257) + "," + std::to_string(rgb.g * 257) + "," + std::to_string(rgb.b * 257);
     };
     const int points = MulDiv(toolkit::FontSize(control.Font), 72, ScreenResolution());
     const std::pair<const char*, std::string> attributes[] = {
