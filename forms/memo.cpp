@@ -182,14 +182,20 @@ public:
         return true;
     }
 
-    /// Where each shown line after the first begins, wrapped as laid out.
-    std::vector<std::size_t> LineStarts() {
+    /// Where the shown line that holds position begins, wrapped as laid out.
+    std::size_t LineStartOf(std::size_t position) const {
+        return static_cast<std::size_t>(line_start(static_cast<int>(std::min(position, Size()))));
+    }
+
+    /// Where each shown line after the one at from begins, up to to, wrapped as laid out.
+    std::vector<std::size_t> LineStarts(std::size_t from, std::size_t to) {
         std::vector<std::size_t> starts;
         const int length = textBuffer.length();
-        for (int start = 0; start < length;) {
+        const int last = static_cast<int>(std::min(to, Size()));
+        for (int start = static_cast<int>(std::min(from, Size())); start < last;) {
             const int next = skip_lines(start, 1, true);
             // The end starts a line only after a line break.
-            if (next <= start || (next >= length && textBuffer.byte_at(length - 1) != '\n')) break;
+            if (next <= start || next > last || (next >= length && textBuffer.byte_at(length - 1) != '\n')) break;
             starts.push_back(static_cast<std::size_t>(next));
             start = next;
         }
@@ -497,9 +503,14 @@ bool TMemo::PositionAt(int x, int y, std::size_t& position) const {
     return widget != nullptr && widget->CharacterAt(x, y, position);
 }
 
-std::vector<std::size_t> TMemo::LineStarts() const {
-    if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->LineStarts();
-    return TTextControl::LineStarts();
+std::size_t TMemo::LineStartOf(std::size_t position) const {
+    if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->LineStartOf(position);
+    return TTextControl::LineStartOf(position);
+}
+
+std::vector<std::size_t> TMemo::LineStarts(std::size_t from, std::size_t to) const {
+    if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->LineStarts(from, to);
+    return TTextControl::LineStarts(from, to);
 }
 
 void TMemo::BufferChanged(std::size_t position, const std::string& deleted, const std::string& inserted) {

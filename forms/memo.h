@@ -43,7 +43,8 @@ public:
     TRect CharacterBounds(std::size_t position) const override;
     bool PositionAt(int x, int y, std::size_t& position) const override;
     /// As the widget wraps the lines, once the form is shown.
-    std::vector<std::size_t> LineStarts() const override;
+    std::size_t LineStartOf(std::size_t position) const override;
+    std::vector<std::size_t> LineStarts(std::size_t from, std::size_t to) const override;
 
     /// Called by the widget for every change of its text.
     void BufferChanged(std::size_t position, const std::string& deleted, const std::string& inserted);

@@ -152,11 +152,6 @@ int CaretOf(const Node& node) {
 
 namespace {
 
-std::string TextOf(const Node& node) {
-    const TTextControl* control = TextControlOf(node);
-    return control != nullptr ? control->Content() : "";
-}
-
 // Every offset, length and range a client sends is checked against the text:
 // a call out of bounds changes nothing and gets an empty answer.
 bool InText(const std::string& text, gint offset) { return offset >= 0 && offset <= CharCount(text); }
@@ -182,33 +177,41 @@ bool SelectionOf(const Node& node, int& start, int& end) {
     // The field shows its selection only while it has the keyboard, and so tells
     // it: a screen reader takes the selections of neighbouring texts for one.
     if (node.kind == Kind::Field && !control->Focused()) return false;
-    const std::string text = control->Content();
-    start = CharAt(text, from);
-    end = CharAt(text, to);
+    start = CharOffsetOf(node, from);
+    end = CharOffsetOf(node, to);
     return true;
+}
+
+// The characters a screen reader asks for most, after every key: the count,
+// a range, one character. Each costs what it returns, not the whole text.
+int CountOf(const Node& node) {
+    const TTextControl* control = TextControlOf(node);
+    return control != nullptr ? CharOffsetOf(node, control->ContentSize()) : 0;
 }
 
 gchar* GetText(AtkText* text, gint start, gint end) {
     const Node* node = NodeOf(text);
-    if (node == nullptr) return g_strdup("");
-    const std::string whole = TextOf(*node);
-    if (!InText(whole, start)) return g_strdup("");
-    const std::size_t from = ByteAt(whole, start);
-    const std::size_t to = end < 0 ? whole.size() : std::max(from, ByteAt(whole, end));  // past the end: to the end
-    return g_strndup(whole.c_str() + from, to - from);
+    const TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
+    if (control == nullptr || start < 0 || start > CountOf(*node)) return g_strdup("");
+    const std::size_t from = ByteOffsetOf(*node, start);
+    // Past the end, or a negative end: to the end.
+    const std::size_t to = end < 0 ? control->ContentSize() : std::max(from, ByteOffsetOf(*node, end));
+    const std::string range = control->ContentRange(from, to);
+    return g_strndup(range.c_str(), range.size());
 }
 
 gint GetCharacterCount(AtkText* text) {
     const Node* node = NodeOf(text);
-    return node != nullptr ? CharCount(TextOf(*node)) : 0;
+    return node != nullptr ? CountOf(*node) : 0;
 }
 
 gunichar GetCharacterAtOffset(AtkText* text, gint offset) {
     const Node* node = NodeOf(text);
-    if (node == nullptr) return 0;
-    const std::string whole = TextOf(*node);
-    if (offset < 0 || offset >= CharCount(whole)) return 0;
-    return g_utf8_get_char(g_utf8_offset_to_pointer(whole.c_str(), offset));
+    const TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
+    if (control == nullptr || offset < 0 || offset >= CountOf(*node)) return 0;
+    const std::size_t at = ByteOffsetOf(*node, offset);
+    const std::string character = control->ContentRange(at, at + 4);  // the longest UTF-8 character
+    return g_utf8_get_char(character.c_str());
 }
 
 gint GetCaretOffset(AtkText* text) {
@@ -245,15 +248,41 @@ TCharKind KindOf(const std::vector<gunichar>& characters, std::size_t i) {
     return TCharKind::Other;
 }
 
-// A text control's text as characters: their kinds, where its shown lines begin,
-// and where each character starts in the bytes.
+// The part of a text control's text around an offset as characters: their
+// kinds, where its shown lines begin, and where each character starts in the
+// bytes. The part runs over whole paragraphs, a few before and after the one
+// that holds the offset, so that the pieces at, before and after it are those
+// of the whole text; only a paragraph longer than the reach is cut, at a shown
+// line's start. What a question costs does not grow with the text.
 struct Characters {
     std::string text;
+    int first = 0;                   // the part's first character in the whole text
     std::vector<std::size_t> bytes;  // one a character, and the end
     TTextSpans spans;
 
-    static Characters Of(const TTextControl& control) {
-        std::string text = control.Content();
+    static constexpr std::size_t kParagraphsAround = 3;
+    static constexpr std::size_t kReach = 16384;  // bytes at most on either side
+
+    static Characters Around(const Node& node, const TTextControl& control, int offset) {
+        const std::size_t size = control.ContentSize();
+        const std::size_t at = ByteOffsetOf(node, offset);
+        // Back to the start of a paragraph a few before, forward past the end
+        // of one a few after.
+        const std::string before = control.ContentRange(at > kReach ? at - kReach : 0, at);
+        std::size_t breaks = 0, scan = before.size();
+        while (scan > 0 && breaks <= kParagraphsAround) {
+            if (before[--scan] == '\n') ++breaks;
+        }
+        std::size_t from = at - before.size() + scan + (breaks > kParagraphsAround ? 1 : 0);
+        if (from > 0 && breaks <= kParagraphsAround) from = control.LineStartOf(from);  // cut at a line's start
+        const std::string after = control.ContentRange(at, std::min(size, at + kReach));
+        breaks = 0;
+        for (scan = 0; scan < after.size() && breaks <= kParagraphsAround; ++scan) {
+            if (after[scan] == '\n') ++breaks;
+        }
+        const std::size_t to = at + scan;
+
+        std::string text = control.ContentRange(from, to);
         std::vector<gunichar> characters;
         std::vector<std::size_t> bytes;
         for (const char* p = text.c_str(); *p != '\0'; p = g_utf8_next_char(p)) {
@@ -264,10 +293,12 @@ struct Characters {
         std::vector<TCharKind> kinds;
         for (std::size_t i = 0; i < characters.size(); ++i) kinds.push_back(KindOf(characters, i));
         std::vector<int> lineStarts;
-        for (std::size_t byte : control.LineStarts()) {
-            lineStarts.push_back(static_cast<int>(std::lower_bound(bytes.begin(), bytes.end(), byte) - bytes.begin()));
+        for (std::size_t byte : control.LineStarts(from, to)) {
+            lineStarts.push_back(
+                static_cast<int>(std::lower_bound(bytes.begin(), bytes.end(), byte - from) - bytes.begin()));
         }
-        return {std::move(text), std::move(bytes), TTextSpans(std::move(kinds), std::move(lineStarts))};
+        const int first = CharOffsetOf(node, from);
+        return {std::move(text), first, std::move(bytes), TTextSpans(std::move(kinds), std::move(lineStarts))};
     }
 
     gchar* Copy(TSpan span) const {
@@ -283,16 +314,17 @@ gchar* PieceOf(AtkText* text, gint offset, TBoundary boundary, Where where, gint
     const Node* node = NodeOf(text);
     const TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
     if (control == nullptr) return g_strdup("");
-    const Characters characters = Characters::Of(*control);
-    if (!InText(characters.text, offset)) {
+    if (offset < 0 || offset > CountOf(*node)) {
         *start = *end = -1;
         return nullptr;
     }
-    const TSpan span = where == Where::At       ? characters.spans.At(offset, boundary)
-                       : where == Where::Before ? characters.spans.Before(offset, boundary)
-                                                : characters.spans.After(offset, boundary);
-    *start = span.start;
-    *end = span.end;
+    const Characters characters = Characters::Around(*node, *control, offset);
+    const int local = offset - characters.first;
+    const TSpan span = where == Where::At       ? characters.spans.At(local, boundary)
+                       : where == Where::Before ? characters.spans.Before(local, boundary)
+                                                : characters.spans.After(local, boundary);
+    *start = span.start + characters.first;
+    *end = span.end + characters.first;
     return characters.Copy(span);
 }
 
@@ -366,7 +398,7 @@ AtkAttributeSet* GetRunAttributes(AtkText* text, gint offset, gint* start, gint*
     const Node* node = NodeOf(text);
     const TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
     if (control == nullptr) return nullptr;
-    const int count = CharOffsetOf(*node, control->ContentSize());
+    const int count = CountOf(*node);
     if (offset < 0 || offset > count) {
         *start = *end = -1;
         return nullptr;
@@ -417,7 +449,7 @@ void CharacterExtents(AtkText* text, gint offset, gint* x, gint* y, gint* width,
     *x = *y = *width = *height = -1;  // what ATK answers for an offset it has no character at
     const Node* node = NodeOf(text);
     const TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
-    if (control == nullptr || offset < 0 || offset >= CharOffsetOf(*node, control->ContentSize())) return;
+    if (control == nullptr || offset < 0 || offset >= CountOf(*node)) return;
     Place(*node, control->CharacterBounds(ByteOffsetOf(*node, offset)), x, y, width, height, coords);
 }
 
@@ -428,7 +460,7 @@ void RangeExtents(AtkText* text, gint start, gint end, AtkCoordType coords, AtkT
     const Node* node = NodeOf(text);
     const TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
     if (control == nullptr) return;
-    const int count = CharOffsetOf(*node, control->ContentSize());
+    const int count = CountOf(*node);
     if (end < 0 || end > count) end = count;
     if (start < 0 || start >= end) return;
     int left = 0, top = 0, right = 0, bottom = 0;
