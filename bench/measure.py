@@ -187,11 +187,20 @@ def long_line(session):
 
 # ----- an edit in a full results area, with the accessibility module and without
 
-# A client on the bus that listens as a screen reader does, to the text's
-# changes and the caret, so that the bridge sends every event it is told.
+# A client on the bus that listens as a screen reader does: to the text's
+# changes and the caret, and at each move of the caret it reads the line there
+# and the text's length, as a braille display's line is made.
 LISTENER = """import pyatspi
-for event in ("object:text-changed", "object:text-caret-moved", "object:text-selection-changed"):
+def read_line(event):
+    try:
+        text = event.source.queryText()
+        text.getTextAtOffset(event.detail1, pyatspi.TEXT_BOUNDARY_LINE_START)
+        text.characterCount
+    except Exception:
+        pass
+for event in ("object:text-changed", "object:text-selection-changed"):
     pyatspi.Registry.registerEventListener(lambda event: None, event)
+pyatspi.Registry.registerEventListener(read_line, "object:text-caret-moved")
 print("listening", flush=True)
 pyatspi.Registry.start()
 """

@@ -366,11 +366,12 @@ gchar* GetStringAtOffset(AtkText* text, gint offset, AtkTextGranularity granular
 }
 
 // The control's face and colours, as the toolkits name them: family, size in
-// points, weight, style, and colours as 16-bit red, green and blue.
+// points, weight, style, and colours as red, green and blue of 0..255 (as a
+// toolkit other than GTK gives them: a screen reader reads GTK's alone as 16-bit).
 AtkAttributeSet* FaceAttributes(const TTextControl& control) {
     const auto colour = [](TColor color) {
         const toolkit::TRgb rgb = toolkit::RgbOf(color);
-        return std::to_string(rgb.r * 257) + "," + std::to_string(rgb.g * 257) + "," + std::to_string(rgb.b * 257);
+        return std::to_string(rgb.r) + "," + std::to_string(rgb.g) + "," + std::to_string(rgb.b);
     };
     const int points = MulDiv(toolkit::FontSize(control.Font), 72, ScreenResolution());
     const std::pair<const char*, std::string> attributes[] = {
