@@ -22,6 +22,27 @@ namespace forms {
 
 namespace {
 
+// GTK's accelerator form of a shortcut ("<Control>x"), as screen readers read it.
+std::string AcceleratorOf(int shortcut) {
+    if (shortcut == 0) return "";
+    std::string text = (shortcut & FL_CTRL) ? "<Control>" : "";
+    text += static_cast<char>(shortcut & 0xFF);
+    return text;
+}
+
+std::string MnemonicOf(const char* label) {
+    const char* mark = std::strchr(label, '&');
+    return mark != nullptr && mark[1] != '\0' ? std::string(1, static_cast<char>(std::tolower(mark[1]))) : "";
+}
+
+std::string NameOf(const char* label) {
+    std::string name;
+    for (const char* c = label; *c != '\0'; ++c) {
+        if (*c != '&') name += *c;
+    }
+    return name;
+}
+
 // The open menu as a screen reader follows it. The toolkit's menu loop keeps
 // its highlighted item to itself, so the menu shows it by what it draws: the
 // highlight is a box drawn just before the highlighted item's label, and each
@@ -86,34 +107,11 @@ void SendToMenu(int key, const char* text) {
 
 void HighlightFirst(void*) { SendToMenu(FL_Down, ""); }
 
-std::string MnemonicOf(const char* label);
-
 void PickChosen(void*) {
     const OpenMenu* open = TheOpenMenu();
     if (open == nullptr || open->picked < 0) return;
     const std::string mnemonic = MnemonicOf(open->items[open->picked].text);
     if (!mnemonic.empty()) SendToMenu(static_cast<unsigned char>(mnemonic[0]), mnemonic.c_str());
-}
-
-// GTK's accelerator form of a shortcut ("<Control>x"), as screen readers read it.
-std::string AcceleratorOf(int shortcut) {
-    if (shortcut == 0) return "";
-    std::string text = (shortcut & FL_CTRL) ? "<Control>" : "";
-    text += static_cast<char>(shortcut & 0xFF);
-    return text;
-}
-
-std::string MnemonicOf(const char* label) {
-    const char* mark = std::strchr(label, '&');
-    return mark != nullptr && mark[1] != '\0' ? std::string(1, static_cast<char>(std::tolower(mark[1]))) : "";
-}
-
-std::string NameOf(const char* label) {
-    std::string name;
-    for (const char* c = label; *c != '\0'; ++c) {
-        if (*c != '&') name += *c;
-    }
-    return name;
 }
 
 }  // namespace
