@@ -1,6 +1,6 @@
 // The class library's side of the accessibility bus; see accessibility.h. It
 // looks for a bus without starting one, and only then loads the module that puts
-// the controls on it (access/), from beside the program
+// the controls on it (access/), where it can run, from beside the program
 // (../lib/vantorel/ as installed and as built). Without the module, or without a
 // bus, every call here is a no-op and WaitForEvents is the toolkit's own wait.
 #include "forms/accessibility.h"
@@ -8,6 +8,8 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <climits>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "forms/access/module.h"
 
@@ -24,28 +27,82 @@ namespace {
 
 const TModule* module = nullptr;
 
-// Whether the session has an accessibility bus to join, without starting one: a
-// session bus or the accessibility bus named in the environment, or the
-// accessibility bus named on the root window, where its launcher publishes it.
-bool BusAvailable() {
-    const char* disabled = std::getenv("NO_AT_BRIDGE");
-    if (disabled != nullptr && std::strcmp(disabled, "1") == 0) return false;
-    for (const char* variable : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') return true;
-    }
-    if (fl_display == nullptr) return false;
+// An address of a bus that runs already: the transports that connect to a
+// socket. The others would start a bus (autolaunch:, unixexec:, launchd:) or
+// are a server's to listen on (unix:dir=, unix:tmpdir=, unix:runtime=).
+bool ConnectsToRunningBus(const std::string& entry) {
+    const std::size_t colon = entry.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string transport = entry.substr(0, colon);
+    if (transport == "tcp" || transport == "nonce-tcp") return true;
+    if (transport != "unix") return false;
+    const std::string keys = "," + entry.substr(colon + 1);
+    return keys.find(",path=") != std::string::npos || keys.find(",abstract=") != std::string::npos;
+}
+
+// The variable's addresses that join a running bus; the variable names them
+// alone from now on (the bridge and libdbus read it), or is gone without any.
+bool KeepRunningBuses(const char* variable) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') return false;
+    const std::string joinable = JoinableAddresses(value);
+    if (joinable.empty()) unsetenv(variable);
+    else if (joinable != value) setenv(variable, joinable.c_str(), 1);
+    return !joinable.empty();
+}
+
+// The accessibility bus that its launcher names on the root window.
+std::string RootWindowBus() {
+    if (fl_display == nullptr) return "";
     const Atom bus = XInternAtom(fl_display, "AT_SPI_BUS", True);
-    if (bus == None) return false;
+    if (bus == None) return "";
     Atom actual = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), bus, 0, 1024, False,
-                                          AnyPropertyType, &actual, &format, &count, &after, &data) == Success &&
-                       data != nullptr && count > 0;
+    std::string address;
+    if (XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), bus, 0, 1024, False, AnyPropertyType,
+                           &actual, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 8) {
+        address.assign(reinterpret_cast<const char*>(data), count);
+    }
     if (data != nullptr) XFree(data);
-    return found;
+    return address;
+}
+
+// Whether the session has an accessibility bus to join, without starting one:
+// the accessibility bus named in the environment or on the root window (the
+// module then joins that one), or a session bus to ask for it. Addresses that
+// would start a bus count as none; where no session bus is named, libdbus must
+// not launch one.
+bool BusAvailable() {
+    const char* disabled = std::getenv("NO_AT_BRIDGE");
+    if (disabled != nullptr && std::strcmp(disabled, "1") == 0) return false;
+    bool named = KeepRunningBuses("AT_SPI_BUS_ADDRESS");
+    if (!named) {
+        const std::string onRoot = JoinableAddresses(RootWindowBus());
+        if (!onRoot.empty()) setenv("AT_SPI_BUS_ADDRESS", onRoot.c_str(), 1);
+        named = !onRoot.empty();
+    }
+    const bool session = KeepRunningBuses("DBUS_SESSION_BUS_ADDRESS");
+    if (!session) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    return named || session;
+}
+
+// The module needs descriptors of its own: GLib's wake-ups (whose failure
+// ends the program), the bus connections and the socket screen readers connect
+// to directly. Where the limit leaves fewer, it does not load.
+constexpr int kDescriptorsNeeded = 8;
+
+bool DescriptorsLeft(int wanted) {
+    std::vector<int> opened;
+    while (static_cast<int>(opened.size()) < wanted) {
+        const int descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) break;
+        opened.push_back(descriptor);
+    }
+    for (const int descriptor : opened) close(descriptor);
+    return static_cast<int>(opened.size()) == wanted;
 }
 
 std::string ModulePath() {
@@ -59,11 +116,26 @@ std::string ModulePath() {
 
 }  // namespace
 
+std::string JoinableAddresses(const std::string& addresses) {
+    std::string joinable;
+    std::size_t begin = 0;
+    while (begin <= addresses.size()) {
+        std::size_t end = addresses.find(';', begin);
+        if (end == std::string::npos) end = addresses.size();
+        const std::string entry = addresses.substr(begin, end - begin);
+        if (ConnectsToRunningBus(entry)) joinable += (joinable.empty() ? "" : ";") + entry;
+        begin = end + 1;
+    }
+    return joinable;
+}
+
 void Start(const std::string& title, TForm* mainForm) {
     if (module != nullptr || !BusAvailable()) return;
-    // The bridge finds a session bus through the environment only: with none
-    // named, libdbus must not launch one.
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    if (!DescriptorsLeft(kDescriptorsNeeded)) {
+        std::fprintf(stderr, "%s: no accessibility for screen readers: too few file descriptors left (ulimit -n)\n",
+                     title.c_str());
+        return;
+    }
     // A module that cannot be loaded is a broken installation: the program works
     // as without a bus, and says why screen readers will not find it.
     const std::string path = ModulePath();
@@ -83,6 +155,15 @@ void Start(const std::string& title, TForm* mainForm) {
 void WaitForEvents() {
     if (module != nullptr) module->waitForEvents();
     else Fl::wait();
+}
+
+void WaitForInput(int descriptor, int milliseconds) {
+    if (module != nullptr) {
+        module->waitForInput(descriptor, milliseconds);
+        return;
+    }
+    pollfd input{descriptor, POLLIN, 0};
+    poll(&input, 1, milliseconds);
 }
 
 void AlertShown(const std::string& caption, const std::string& text, std::function<void()> close) {

@@ -17,8 +17,15 @@ namespace forms::access {
 /// Joins the bus when the session has one; never starts a bus of its own.
 void Start(const std::string& title, TForm* mainForm);
 /// Waits for the next toolkit event; with the module running, GLib's sources
-/// (which the bridge needs) are watched by the toolkit too and dispatched.
+/// (which the bridge needs) are served in every wait of the toolkit, the
+/// nested loops of menus and boxes too.
 void WaitForEvents();
+/// Waits up to milliseconds for input on descriptor (the X connection, say),
+/// for waits that leave the toolkit's events queued: the bus is served meanwhile.
+void WaitForInput(int descriptor, int milliseconds);
+/// Of a D-Bus address list, the addresses that join a running bus (in order,
+/// separated by ";"); none of those that would start one (autolaunch:).
+std::string JoinableAddresses(const std::string& addresses);
 
 /// The error box: up with its caption and text, and how OK closes it; then gone.
 /// Each does nothing while the module is not running.

@@ -5,11 +5,16 @@
 #include <FL/Fl_Window.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/x.H>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -50,9 +55,94 @@ int AbsorbXError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
+// Whether the memory that starting takes is there: the toolkit, Fontconfig and
+// Xft need a few megabytes beyond what is loaded before main, and where they do
+// not get them they fail in their own words (Fontconfig "cannot get parse
+// buffer", the toolkit "Unable to find fonts") or crash. Asked for and given back.
+constexpr std::size_t kStartingNeeds = std::size_t{2} << 20;
+
+bool MemoryToStart() {
+    void* probe = std::malloc(kStartingNeeds);
+    if (probe == nullptr) return false;
+    std::free(probe);
+    return true;
+}
+
+[[noreturn]] void NoMemoryToStart() {
+    std::fprintf(stderr, "%s cannot start: there is not enough memory.\n", Application->Title.c_str());
+    std::exit(EXIT_FAILURE);
+}
+
+// Fontconfig does not check every allocation: with memory short, the first
+// font match, as the window is first drawn, can crash inside it. Until the
+// first frame is on the screen such a crash is told for what it is where memory
+// is indeed short (asked with a system call: nothing else is safe here);
+// otherwise the fault goes on to whoever handled it before (the sanitizers'
+// handler, or the default).
+struct sigaction previousSegv {};
+
+void CrashAtStart(int) {
+    void* probe = mmap(nullptr, kStartingNeeds, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED) {
+        static constexpr char kShort[] = " cannot start: there is not enough memory.\n";
+        const std::string& title = Application->Title;
+        [[maybe_unused]] ssize_t written = write(STDERR_FILENO, title.data(), title.size());
+        written = write(STDERR_FILENO, kShort, sizeof kShort - 1);
+        _exit(EXIT_FAILURE);
+    }
+    munmap(probe, kStartingNeeds);
+    sigaction(SIGSEGV, &previousSegv, nullptr);  // the fault comes again, to it
+}
+
+void GuardStart(bool on) {
+    if (on) {
+        struct sigaction guard {};
+        guard.sa_handler = CrashAtStart;
+        sigemptyset(&guard.sa_mask);
+        guard.sa_flags = SA_RESETHAND;
+        sigaction(SIGSEGV, &guard, &previousSegv);
+    } else {
+        sigaction(SIGSEGV, &previousSegv, nullptr);
+    }
+}
+
+// The toolkit's errors in our words. The one it gives when no font opens (and
+// then ends the program) is, more often than not, memory that ran short: say
+// which it is.
+void ToolkitMessage(const char* format, va_list arguments) {
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, arguments);
+    std::string text = message;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    if (text.rfind("Unable to find fonts", 0) == 0) {
+        if (!MemoryToStart()) NoMemoryToStart();
+        std::fprintf(stderr, "%s cannot start: no font could be loaded (check the Fontconfig configuration).\n",
+                     Application->Title.c_str());
+        std::exit(EXIT_FAILURE);
+    }
+    std::fprintf(stderr, "%s: %s\n", Application->Title.c_str(), text.c_str());
+}
+
+void ToolkitError(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    ToolkitMessage(format, arguments);
+    va_end(arguments);
+}
+
+[[noreturn]] void ToolkitFatal(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    ToolkitMessage(format, arguments);
+    va_end(arguments);
+    std::exit(EXIT_FAILURE);
+}
+
 std::string MessageOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return "There is not enough memory to finish this action";
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
@@ -125,14 +215,19 @@ void TApplication::Run() {
     if (!Title.empty()) Fl_Window::default_xclass(Title.c_str());
     toolkit::Guarded([main] { main->Show(); });
     // The accessibility module loads once the first frame is on the screen: with
-    // a bus the window shows as soon as without one.
+    // a bus the window shows as soon as without one. The toolkit draws at the
+    // start of its next wait, which then blocks until another event comes (the
+    // window manager's may all have been read with the expose): so the frame is
+    // drawn here, as soon as the events that allow it have been handled.
     while (main->Showing() && !main->Drawn()) {
         try {
             Fl::wait();
+            Fl::flush();
         } catch (...) {
             HandleException(std::current_exception());
         }
     }
+    GuardStart(false);
     XFlush(fl_display);
     access::Start(Title, main);
     ShowPendingExceptions();
@@ -144,6 +239,10 @@ void TApplication::Run() {
             HandleException(std::current_exception());
         }
         ShowPendingExceptions();
+    }
+    // What the user copied outlives the window where a clipboard manager runs.
+    if (!native::HandClipboardToManager()) {
+        std::fprintf(stderr, "%s: the clipboard manager did not take the copied text in time\n", Title.c_str());
     }
 }
 
@@ -167,6 +266,8 @@ void TApplication::ShowError(const std::string& message) {
 
 void TApplication::OpenDisplay() {
     if (fl_display != nullptr) return;
+    if (!MemoryToStart()) NoMemoryToStart();
+    GuardStart(true);
     // The toolkit's own failure is a fatal error in its words; say it in ours.
     const char* name = std::getenv("DISPLAY");
     // The character locale of the environment, as the toolkit itself would set
@@ -189,6 +290,8 @@ void TApplication::OpenDisplay() {
         std::exit(EXIT_FAILURE);
     }
     XSetErrorHandler(AbsorbXError);
+    Fl::error = ToolkitError;
+    Fl::fatal = ToolkitFatal;
     fl_open_display(display);
     native::ServeSelectionsByTheRules();
     // The desktop's resolution setting, where Xft and the toolkits read it.

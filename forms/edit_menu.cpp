@@ -17,6 +17,7 @@
 #include "forms/accessibility.h"
 #include "forms/scaling.h"
 #include "forms/toolkit.h"
+#include "forms/x_selection.h"
 
 namespace forms {
 
@@ -117,7 +118,9 @@ void PickChosen(void*) {
 }  // namespace
 
 EditCommand PopUpEditMenu(const EditMenuState& state, int x, int y) {
-    const bool canPaste = Fl::clipboard_contains(Fl::clipboard_plain_text) != 0;
+    // Not the toolkit's Fl::clipboard_contains: it waits for the owner without a
+    // limit and throws away the events that come meanwhile, keys among them.
+    const bool canPaste = native::MayOfferText(true);
     const auto flags = [](bool enabled, int more = 0) { return (enabled ? 0 : FL_MENU_INACTIVE) | more; };
     // Labels use '&' for the key that picks the item while the menu is open.
     Fl_Menu_Item items[] = {

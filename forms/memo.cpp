@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "forms/edit_menu.h"
 #include "forms/native_control.h"
@@ -91,6 +92,7 @@ public:
         if (static_cast<std::size_t>(textBuffer.length()) + text.size() > Limit()) {
             throw std::length_error("the text area is full");
         }
+        if (!RoomToGrow(text.size())) throw std::runtime_error("There is not enough memory to show the results");
         ProgramChange([&] { textBuffer.append(text.c_str()); });
         // The caret follows the lines the program adds, as after typing them and
         // as in a GTK text view: a screen reader's Ctrl+Home then moves it, and
@@ -98,7 +100,10 @@ public:
         SetCaret(static_cast<std::size_t>(textBuffer.length()));
         memo_.Changed();
     }
-    void ProgramSet(const std::string& text) { ProgramChange([&] { textBuffer.text(text.c_str()); }); }
+    void ProgramSet(const std::string& text) {
+        if (!text.empty() && !RoomToGrow(text.size())) throw std::runtime_error("There is not enough memory for the text");
+        ProgramChange([&] { textBuffer.text(text.c_str()); });
+    }
     /// Replaces the bytes from..to with text as the user's edit would (one that
     /// can be undone); refused, changing nothing, where a paste would be.
     bool Replace(std::size_t from, std::size_t to, const std::string& text) {
@@ -263,7 +268,7 @@ private:
                               : (first >= ' ' && first != 0x7f)        ? Fl::event_length()
                                                                        : 0;
             if (typed > 0 && !(state & (FL_CTRL | FL_ALT | FL_META)) &&
-                !Fits(SelectedBytes(), static_cast<std::size_t>(typed))) {
+                (!Fits(SelectedBytes(), static_cast<std::size_t>(typed)) || !RoomToGrow(static_cast<std::size_t>(typed)))) {
                 fl_beep(FL_BEEP_ERROR);
                 return 1;
             }
@@ -332,13 +337,40 @@ private:
     // (what the memo draws and tells the bus is read as such), within the limit,
     // and without a NUL, which the buffer cannot carry.
     bool Takes(const std::string& text, std::size_t replaced) const {
-        return IsUtf8(text) && text.find('\0') == std::string::npos && Fits(replaced, text.size());
+        return IsUtf8(text) && text.find('\0') == std::string::npos && Fits(replaced, text.size()) &&
+               RoomToGrow(text.size());
+    }
+
+    // FLTK 1.3's text buffers grow, and hand out copies of their text, with
+    // malloc, and never look at the result: memory that runs short is a crash
+    // inside the toolkit, not an error. So before any change that adds text,
+    // the most the change can take is asked for here (and given back at once),
+    // and the change is refused whole when it is not there. Each buffer (the
+    // text and its styles) moves to a block of its new size while the old one
+    // is held; the whole text is copied for the lines, and the added text a few
+    // times on its way (for its styles and the listeners).
+    bool RoomToGrow(std::size_t adding) const {
+        const auto length = static_cast<std::size_t>(textBuffer.length());
+        const std::size_t gap = 1024;  // the buffer's own spare room when it grows
+        void* probe = std::malloc(2 * (length + adding + gap) + length + 3 * adding);
+        if (probe == nullptr) return false;
+        std::free(probe);
+        return true;
+    }
+
+    // A paste or drop that memory cannot hold is an error the user is told of.
+    void CheckRoom(const std::string& text) const {
+        if (!RoomToGrow(text.size())) {
+            throw std::runtime_error("There is not enough memory to paste " + std::to_string(text.size()) +
+                                     " bytes of text here. Nothing was changed");
+        }
     }
 
     // A paste goes in whole or not at all: one that fails or that the memo
     // cannot take changes nothing.
     void PasteFrom(bool clipboard) {
         const std::optional<std::string> text = native::ReceiveSelection(clipboard);
+        if (text) CheckRoom(*text);
         if (!text || !Takes(*text, SelectedBytes())) {
             fl_beep(FL_BEEP_ERROR);
             return;
@@ -355,6 +387,7 @@ private:
     // A drop is a paste where it lands, beside the selection, not over it.
     void DropAt(int position) {
         const std::optional<std::string> text = native::ReceiveDrop();
+        if (text) CheckRoom(*text);
         if (!text || !Takes(*text, 0)) {
             fl_beep(FL_BEEP_ERROR);
             return;

@@ -7,12 +7,12 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 #include <optional>
 
+#include "forms/accessibility.h"
 #include "forms/scaling.h"
 
 namespace forms {
@@ -106,8 +106,7 @@ Frame DialogFrame() {
             answered = event.xproperty.atom == extents;
         }
         if (answered) break;
-        pollfd fd{ConnectionNumber(display), POLLIN, 0};
-        poll(&fd, 1, 10);
+        access::WaitForInput(ConnectionNumber(display), 10);
     }
     Atom type = None;
     int format = 0;

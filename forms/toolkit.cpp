@@ -9,12 +9,19 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xft/Xft.h>
+#include <fontconfig/fontconfig.h>
+#include <strings.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
+
+#include "forms/application.h"
 
 
 namespace forms::toolkit {
@@ -44,15 +51,42 @@ unsigned Color(TColor color) {
 namespace {
 
 // Desktop faces that Linux lacks, mapped to metric-compatible Liberation faces.
-std::string Family(const std::string& name) {
-    static const std::map<std::string, std::string> substitutes = {
+const std::map<std::string, std::string> substitutes = {
         {"MS Sans Serif", "Liberation Sans"}, {"Microsoft Sans Serif", "Liberation Sans"},
         {"Arial", "Liberation Sans"}, {"Tahoma", "Liberation Sans"},
         {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
         {"Courier", "Liberation Mono"},
-    };
+};
+
+std::string Family(const std::string& name) {
     const auto found = substitutes.find(name);
     return found == substitutes.end() ? name : found->second;
+}
+
+// Says once on standard error when a face that the forms are laid out for (one
+// with the designed faces' metrics) is not installed: the toolkit draws in
+// whatever Fontconfig substitutes, wider or narrower, and labels may be cut.
+void NoteMissingFamily(const std::string& family) {
+    static std::set<std::string> checked;
+    const bool laidOutFor = std::any_of(substitutes.begin(), substitutes.end(),
+                                        [&](const auto& substitute) { return substitute.second == family; });
+    if (!laidOutFor || !checked.insert(family).second) return;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (pattern == nullptr) return;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    FcChar8* found = nullptr;
+    std::string substitute;
+    if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found != nullptr) {
+        substitute = reinterpret_cast<const char*>(found);
+    }
+    if (match != nullptr) FcPatternDestroy(match);
+    if (strcasecmp(substitute.c_str(), family.c_str()) == 0) return;
+    std::fprintf(stderr, "%s: the font \"%s\" is not installed; drawing in \"%s\" instead, where text may not fit\n",
+                 Application->Title.c_str(), family.c_str(), substitute.empty() ? "the default font" : substitute.c_str());
 }
 
 }  // namespace
@@ -74,6 +108,7 @@ int FontFace(const TFont& font) {
     const std::string name = style + Family(font.Name);
     const auto found = faces.find(name);
     if (found != faces.end()) return found->second;
+    NoteMissingFamily(Family(font.Name));
     names.push_back(name);
     Fl::set_font(static_cast<Fl_Font>(next), names.back().c_str());
     faces[name] = next;

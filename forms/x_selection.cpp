@@ -13,12 +13,18 @@
 #include <FL/Fl_Widget.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "forms/accessibility.h"
 
 namespace forms::native {
 
@@ -26,11 +32,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The most a whole transfer may take, however its owner paces it: one that is
-// not done by then has stopped answering, or drips too slowly to wait for.
+// A transfer is judged by its headway, not by the clock alone: it may take this
+// long plus the time the bytes it has already delivered earn at the slowest
+// pace we wait for (an honest owner on a small board, several times slower
+// than a desktop's), never more than the ceiling, and it has stopped answering
+// when the owner is silent for the stall limit between pieces. An owner that
+// drips a byte now and then earns almost nothing and gives up at the limit.
 constexpr auto kTransferLimit = std::chrono::seconds(5);
+constexpr double kSlowestPace = 32 * 1024;  // bytes a second
+constexpr auto kStallLimit = std::chrono::seconds(3);
+constexpr auto kTransferCeiling = std::chrono::seconds(60);
+// What the edit menu waits for an owner to say which targets it offers.
+constexpr auto kTargetsLimit = std::chrono::milliseconds(400);
+// What the exit waits for a clipboard manager to take our text.
+constexpr auto kHandOverLimit = std::chrono::seconds(3);
 // More than any text a user means to paste; a larger selection is refused.
 constexpr std::size_t kLargestSelection = std::size_t{64} << 20;
+// A property is read in pieces of this many bytes: a reply of a megabyte that
+// Xlib cannot allocate ends the program in Xlib, one this small does not.
+constexpr long kPieceBytes = 64 * 1024;
 
 // The window that receives our transfers; never mapped, never the toolkit's.
 Window requestor = 0;
@@ -43,12 +63,96 @@ Window Requestor(Display* display) {
     return requestor;
 }
 
+// Our own selection is the toolkit's to hand over, without the server: it
+// answers a paste request at once from its buffer.
+class OwnSelection : public Fl_Widget {
+public:
+    OwnSelection() : Fl_Widget(0, 0, 0, 0) {}
+    void draw() override {}
+    int handle(int event) override {
+        if (event != FL_PASTE) return 0;
+        text.assign(Fl::event_text(), static_cast<std::size_t>(Fl::event_length()));
+        return 1;
+    }
+    std::string text;
+};
+
+// The text of the clipboard (or the primary selection) that we own.
+std::string OwnText(bool clipboard) {
+    Fl_Group* const current = Fl_Group::current();
+    Fl_Group::current(nullptr);
+    OwnSelection own;
+    Fl_Group::current(current);
+    Fl::paste(own, clipboard ? 1 : 0);
+    return own.text;
+}
+
+// A request for several targets at once (MULTIPLE), which clipboard managers
+// make to save the clipboard of a program that exits and which the toolkit
+// does not serve: the request's property lists pairs of a target and a
+// property; each text target gets our text in its property, and any other
+// pair's property becomes None, as the ICCCM asks. False when it is not ours
+// to serve that way (then it is refused).
+bool ServeMultiple(const XSelectionRequestEvent& request) {
+    Display* display = request.display;
+    const bool clipboard = request.selection == XInternAtom(display, "CLIPBOARD", False);
+    // Without a property of its own (an obsolete requestor) it names no pairs.
+    if ((!clipboard && request.selection != XA_PRIMARY) || request.property == request.target ||
+        XGetSelectionOwner(display, request.selection) != fl_message_window) {
+        return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    if (XGetWindowProperty(display, request.requestor, request.property, 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &after, &raw) != Success ||
+        raw == nullptr || format != 32) {
+        if (raw != nullptr) XFree(raw);
+        return false;
+    }
+    std::vector<long> pairs(reinterpret_cast<const long*>(raw), reinterpret_cast<const long*>(raw) + count);
+    XFree(raw);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False), targets = XInternAtom(display, "TARGETS", False);
+    const Atom text[] = {utf8, XA_STRING, XInternAtom(display, "TEXT", False),
+                         XInternAtom(display, "text/plain;charset=utf-8", False),
+                         XInternAtom(display, "text/plain;charset=UTF-8", False)};
+    const std::string held = OwnText(clipboard);
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        const auto target = static_cast<Atom>(pairs[i]), property = static_cast<Atom>(pairs[i + 1]);
+        if (property == None) continue;
+        if (target == targets) {
+            const Atom offered[] = {targets, utf8, XA_STRING};
+            XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(offered), static_cast<int>(std::size(offered)));
+        } else if (std::find(std::begin(text), std::end(text), target) != std::end(text)) {
+            XChangeProperty(display, request.requestor, property, target == XA_STRING ? XA_STRING : utf8, 8,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(held.data()),
+                            static_cast<int>(held.size()));
+        } else {
+            pairs[i + 1] = None;
+        }
+    }
+    XChangeProperty(display, request.requestor, request.property, type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = request.property;
+    reply.xselection.time = request.time;
+    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+    return true;
+}
+
 // FLTK 1.3.8 serves our selections without looking at the request: asked with
 // property None, as obsolete requestors ask, it writes to property None, and a
 // target it does not serve (MULTIPLE, an image, a made-up atom) it answers as
 // served without writing anything. Each request is put right before it gets
 // there: property None becomes the target, as the ICCCM tells owners to treat
-// obsolete requestors, and a target the toolkit does not serve is refused here.
+// obsolete requestors, MULTIPLE is served here, and a target the toolkit does
+// not serve is refused here.
 int PutRequestRight(void* event, void*) {
     auto& request = static_cast<XEvent*>(event)->xselectionrequest;
     if (request.type != SelectionRequest) return 0;
@@ -61,6 +165,7 @@ int PutRequestRight(void* event, void*) {
         XInternAtom(display, "text/plain;charset=utf-8", False),
     };
     if (std::find(std::begin(served), std::end(served), request.target) != std::end(served)) return 0;
+    if (request.target == XInternAtom(display, "MULTIPLE", False) && ServeMultiple(request)) return 1;
     XEvent refusal{};
     refusal.xselection.type = SelectionNotify;
     refusal.xselection.requestor = request.requestor;
@@ -103,37 +208,50 @@ bool WaitFor(Display* display, Window window, int type, XEvent& event, Clock::ti
         KeepAlive(display);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, static_cast<int>(std::min<long long>(left, 50)));
+        access::WaitForInput(ConnectionNumber(display), static_cast<int>(std::min<long long>(left, 50)));
     }
 }
 
-// Reads and deletes the whole property; its type goes to type.
+// Frees what Xlib handed back.
+struct XFreeDeleter {
+    void operator()(unsigned char* data) const { XFree(data); }
+};
+
+// Reads and deletes the whole property, in pieces; its type goes to type. False
+// when it cannot be read or is larger than any selection we take; the property
+// is deleted all the same. Memory that runs short throws std::bad_alloc before
+// the text is half read: the size is known from the first piece.
 bool ReadProperty(Display* display, Window window, Atom property, Atom& type, std::string& data) {
     data.clear();
+    bool whole = true;
     long offset = 0;
     for (;;) {
         Atom actual = None;
         int format = 0;
         unsigned long count = 0, after = 0;
-        unsigned char* chunk = nullptr;
-        constexpr long kLongs = 1L << 18;  // a megabyte a reply
-        if (XGetWindowProperty(display, window, property, offset, kLongs, False, AnyPropertyType, &actual, &format,
-                               &count, &after, &chunk) != Success) {
-            return false;
+        unsigned char* raw = nullptr;
+        if (XGetWindowProperty(display, window, property, offset, kPieceBytes / 4, False, AnyPropertyType, &actual,
+                               &format, &count, &after, &raw) != Success) {
+            whole = false;
+            break;
         }
+        const std::unique_ptr<unsigned char, XFreeDeleter> piece(raw);
         type = actual;
         const std::size_t bytes = format == 32 ? count * sizeof(long) : count * static_cast<std::size_t>(format / 8);
-        if (chunk != nullptr) {
-            data.append(reinterpret_cast<const char*>(chunk), bytes);
-            XFree(chunk);
+        if (offset == 0) {
+            if (bytes + after > kLargestSelection) {
+                whole = false;
+                break;
+            }
+            data.reserve(bytes + after);
         }
-        if (after == 0 || data.size() > kLargestSelection) break;
+        if (piece) data.append(reinterpret_cast<const char*>(piece.get()), bytes);
+        if (after == 0 || count == 0) break;
         offset += static_cast<long>(count * static_cast<unsigned long>(format) / 32);
     }
     XDeleteProperty(display, window, property);
     XFlush(display);
-    return data.size() <= kLargestSelection;
+    return whole;
 }
 
 std::string Latin1ToUtf8(const std::string& text) {
@@ -149,24 +267,112 @@ std::string Latin1ToUtf8(const std::string& text) {
     return utf8;
 }
 
-// What one conversion gave: the text, or nothing with whether the owner merely
-// refused the target (so that another one may be asked for).
+// ----- transfers we gave up or refused
+
+// A transfer we gave up or refused is not simply dropped: an owner that sends in
+// pieces waits for each piece to be taken, and one that does not watch for our
+// window to go would wait for good (and serve nobody else meanwhile). Its window
+// stays, each piece it still sends is deleted unread, and the window goes at the
+// end of the transfer (an empty piece), when the owner has been silent for the
+// stall limit, or at the drain limit, so that a dripping owner sees it go.
+constexpr auto kDrainLimit = std::chrono::seconds(5);
+
+struct Abandoned {
+    Window window;
+    Atom property;
+    Clock::time_point since;
+    Clock::time_point heard;
+};
+std::vector<Abandoned> abandoned;
+
+void CheckAbandoned(void*) {
+    const auto now = Clock::now();
+    std::erase_if(abandoned, [&](const Abandoned& transfer) {
+        if (now - transfer.heard < kStallLimit && now - transfer.since < kDrainLimit) return false;
+        XDestroyWindow(fl_display, transfer.window);
+        return true;
+    });
+    XFlush(fl_display);
+    if (!abandoned.empty()) Fl::repeat_timeout(0.25, CheckAbandoned);
+}
+
+void Abandon(Display* display, Window window, Atom property) {
+    if (window == requestor) requestor = 0;  // the next transfer gets a window of its own
+    XDeleteProperty(display, window, property);  // an owner waiting for it to go sends on
+    XFlush(display);
+    const auto now = Clock::now();
+    abandoned.push_back({window, property, now, now});
+    if (!Fl::has_timeout(CheckAbandoned)) Fl::add_timeout(0.25, CheckAbandoned);
+}
+
+// Sees the pieces an owner still sends to an abandoned transfer; installed with
+// the other system handler.
+int DrainAbandoned(void* event, void*) {
+    const XEvent& e = *static_cast<XEvent*>(event);
+    const Window window = e.type == PropertyNotify ? e.xproperty.window : e.type == SelectionNotify ? e.xselection.requestor : 0;
+    const auto found = std::find_if(abandoned.begin(), abandoned.end(),
+                                    [&](const Abandoned& transfer) { return transfer.window == window; });
+    if (window == 0 || found == abandoned.end()) return 0;
+    if (e.type == PropertyNotify && e.xproperty.atom == found->property && e.xproperty.state == PropertyNewValue) {
+        Display* display = e.xproperty.display;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, size = 0;
+        unsigned char* raw = nullptr;
+        if (XGetWindowProperty(display, window, found->property, 0, 0, False, AnyPropertyType, &type, &format, &count,
+                               &size, &raw) == Success) {
+            if (raw != nullptr) XFree(raw);
+        }
+        found->heard = Clock::now();
+        if (type == None) return 1;  // deleted already: an old notice
+        if (size == 0 && type != XInternAtom(display, "INCR", False)) {  // the empty piece: the owner is done
+            XDestroyWindow(display, window);
+            abandoned.erase(found);
+        } else {
+            XDeleteProperty(display, window, found->property);
+        }
+        XFlush(display);
+    }
+    return 1;
+}
+
+// ----- receiving
+
+// What one conversion gave: the text; or nothing, with whether the owner merely
+// refused the target (so that another one may be asked for) or the transfer
+// failed (and was abandoned).
 struct Received {
     std::optional<std::string> text;
     bool refused = false;
 };
 
-Received Receive(Display* display, Window window, Atom selection, Atom target, Clock::time_point deadline) {
+// How long an incremental transfer that began at started may go on, having
+// delivered so many bytes, the last piece at heard.
+Clock::time_point IncrementalDeadline(Clock::time_point started, std::size_t delivered, Clock::time_point heard) {
+    const auto earned = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(delivered) / kSlowestPace));
+    return std::min({started + kTransferLimit + earned, started + kTransferCeiling, heard + kStallLimit});
+}
+
+// Converts the selection to target on the window; the owner must answer by
+// answerBy. A transfer that fails is abandoned here; std::bad_alloc leaves it
+// for the caller to abandon.
+Received Receive(Display* display, Window window, Atom selection, Atom target, Clock::time_point answerBy) {
     const Atom property = XInternAtom(display, "VANTOREL_SELECTION", False);
     const Atom incr = XInternAtom(display, "INCR", False);
+    const auto started = Clock::now();
     XDeleteProperty(display, window, property);
     XConvertSelection(display, selection, target, property, window, fl_event_time);
     XFlush(display);
     XEvent event;
-    if (!WaitFor(display, window, SelectionNotify, event, deadline, [&](const XEvent& e) {
+    const auto fail = [&]() -> Received {
+        Abandon(display, window, property);
+        return {};
+    };
+    if (!WaitFor(display, window, SelectionNotify, event, answerBy, [&](const XEvent& e) {
             return e.xselection.selection == selection;
         })) {
-        return {};
+        return fail();
     }
     if (event.xselection.property == None) return {std::nullopt, true};  // not as this target
     // The owner wrote the property before it notified: that change is old news.
@@ -175,81 +381,74 @@ Received Receive(Display* display, Window window, Atom selection, Atom target, C
     }
     Atom type = None;
     std::string data;
-    if (!ReadProperty(display, window, property, type, data)) return {};
-    if (type != incr) return {data};
+    if (!ReadProperty(display, window, property, type, data)) return fail();
+    if (type != incr) return {std::move(data)};
     // Incremental: deleting the property (done by the read) asks for the first
-    // chunk; each new value is the next one, and an empty one ends the transfer.
+    // piece; each new value is the next one, and an empty one ends the transfer.
+    // The size announced is at least what comes: more than we take is refused
+    // at once, and room for it is made before the first piece.
+    long announced = 0;
+    if (data.size() >= sizeof announced) std::memcpy(&announced, data.data(), sizeof announced);
+    if (announced < 0) announced = 0;
+    if (static_cast<unsigned long>(announced) > kLargestSelection) return fail();
     std::string whole;
-    for (;;) {
-        const bool arrived = WaitFor(display, window, PropertyNotify, event, deadline,
-                                     [&](const XEvent& e) {
+    whole.reserve(static_cast<std::size_t>(announced));
+    for (auto heard = Clock::now();;) {
+        const bool arrived = WaitFor(display, window, PropertyNotify, event,
+                                     IncrementalDeadline(started, whole.size(), heard), [&](const XEvent& e) {
                                          return e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
                                      });
-        if (!arrived || !ReadProperty(display, window, property, type, data)) return {};
-        if (data.empty()) return {whole};
+        if (!arrived || !ReadProperty(display, window, property, type, data)) return fail();
+        heard = Clock::now();
+        if (data.empty()) return {std::move(whole)};
+        if (whole.size() + data.size() > kLargestSelection) return fail();
         whole += data;
-        if (whole.size() > kLargestSelection) return {};
     }
 }
 
-// Our own selection is the toolkit's to hand over, without the server: it
-// answers a paste request at once from its buffer.
-class OwnSelection : public Fl_Widget {
-public:
-    OwnSelection() : Fl_Widget(0, 0, 0, 0) {}
-    void draw() override {}
-    int handle(int event) override {
-        if (event != FL_PASTE) return 0;
-        text.assign(Fl::event_text(), static_cast<std::size_t>(Fl::event_length()));
-        return 1;
-    }
-    std::string text;
-};
-
-// The selection's text, from whoever owns it, within one time limit for the
-// whole transfer. Our own comes from the toolkit's buffer.
+// The selection's text, from whoever owns it, within the limits for the whole
+// transfer. Our own comes from the toolkit's buffer.
 std::optional<std::string> ReceiveFrom(Display* display, Atom selection, bool clipboard) {
     const Window owner = XGetSelectionOwner(display, selection);
     if (owner == None) return std::nullopt;
-    if (owner == fl_message_window) {
-        Fl_Group* const current = Fl_Group::current();
-        Fl_Group::current(nullptr);
-        OwnSelection own;
-        Fl_Group::current(current);
-        Fl::paste(own, clipboard ? 1 : 0);
-        return own.text;
-    }
+    if (owner == fl_message_window) return OwnText(clipboard);
     const Window window = Requestor(display);
-    const auto deadline = Clock::now() + kTransferLimit;
-    Received received = Receive(display, window, selection, XInternAtom(display, "UTF8_STRING", False), deadline);
-    // Only an owner that refused UTF-8 is asked for Latin-1; one that failed or
-    // went silent is not asked again, and neither is whoever owns it by now.
-    if (received.refused) {
-        received = Receive(display, window, selection, XA_STRING, deadline);
-        if (received.text) received.text = Latin1ToUtf8(*received.text);
+    const auto answerBy = Clock::now() + kTransferLimit;
+    Received received;
+    try {
+        received = Receive(display, window, selection, XInternAtom(display, "UTF8_STRING", False), answerBy);
+        // Only an owner that refused UTF-8 is asked for Latin-1; one that failed or
+        // went silent is not asked again, and neither is whoever owns it by now.
+        if (received.refused) {
+            received = Receive(display, window, selection, XA_STRING, answerBy);
+            if (received.text) received.text = Latin1ToUtf8(*received.text);
+        }
+    } catch (const std::bad_alloc&) {
+        received = {};
+        Abandon(display, window, XInternAtom(display, "VANTOREL_SELECTION", False));
+        throw std::runtime_error("There is not enough memory to receive the pasted text. Nothing was changed");
     }
-    std::optional<std::string> text = std::move(received.text);
-    // What an owner sends late, after a time-out, must not reach the toolkit: the
-    // window goes, so that a late answer fails on the owner's side.
-    if (!text) {
-        XDestroyWindow(display, window);
-        requestor = 0;
-    }
+    if (!received.text) return std::nullopt;  // the window is abandoned, its late news its own
     XSync(display, False);
     XEvent stale;
     while (XCheckWindowEvent(display, window, PropertyChangeMask, &stale) ||
            XCheckTypedWindowEvent(display, window, SelectionNotify, &stale)) {
     }
-    return text;
+    return received.text;
 }
+
+Atom SelectionAtom(bool clipboard) { return clipboard ? XInternAtom(fl_display, "CLIPBOARD", False) : XA_PRIMARY; }
 
 }  // namespace
 
-void ServeSelectionsByTheRules() { Fl::add_system_handler(PutRequestRight, nullptr); }
+void ServeSelectionsByTheRules() {
+    Fl::add_system_handler(PutRequestRight, nullptr);
+    Fl::add_system_handler(DrainAbandoned, nullptr);
+}
 
 std::optional<std::string> ReceiveSelection(bool clipboard) {
     fl_open_display();
-    return ReceiveFrom(fl_display, clipboard ? XInternAtom(fl_display, "CLIPBOARD", False) : XA_PRIMARY, clipboard);
+    return ReceiveFrom(fl_display, SelectionAtom(clipboard), clipboard);
 }
 
 std::optional<std::string> ReceiveDrop() {
@@ -257,6 +456,60 @@ std::optional<std::string> ReceiveDrop() {
     // A drag out of our own window offers what it also made the primary
     // selection: the toolkit's drag owns the drop selection with that text.
     return ReceiveFrom(fl_display, XInternAtom(fl_display, "XdndSelection", False), false);
+}
+
+bool MayOfferText(bool clipboard) {
+    fl_open_display();
+    Display* display = fl_display;
+    const Atom selection = SelectionAtom(clipboard);
+    const Window owner = XGetSelectionOwner(display, selection);
+    if (owner == None) return false;
+    if (owner == fl_message_window) return true;  // we offer only text
+    const Window window = Requestor(display);
+    Received received;
+    try {
+        received = Receive(display, window, selection, XInternAtom(display, "TARGETS", False),
+                           Clock::now() + kTargetsLimit);
+    } catch (const std::bad_alloc&) {
+        Abandon(display, window, XInternAtom(display, "VANTOREL_SELECTION", False));
+        return true;
+    }
+    // An owner that does not list its targets, or not in time, may still give
+    // text: a paste asks it, within its own limits.
+    if (!received.text) return true;
+    const std::string& list = *received.text;
+    const Atom text[] = {XInternAtom(display, "UTF8_STRING", False), XA_STRING};  // what a paste asks for
+    for (std::size_t at = 0; at + sizeof(long) <= list.size(); at += sizeof(long)) {
+        long atom = 0;
+        std::memcpy(&atom, list.data() + at, sizeof atom);
+        if (std::find(std::begin(text), std::end(text), static_cast<Atom>(atom)) != std::end(text)) return true;
+    }
+    return false;
+}
+
+bool HandClipboardToManager() {
+    if (fl_display == nullptr) return true;
+    Display* display = fl_display;
+    const Atom manager = XInternAtom(display, "CLIPBOARD_MANAGER", False);
+    if (XGetSelectionOwner(display, SelectionAtom(true)) != fl_message_window ||
+        XGetSelectionOwner(display, manager) == None) {
+        return true;
+    }
+    // After the freedesktop convention: convert the manager's selection to
+    // SAVE_TARGETS with a property that lists the targets to save; the manager
+    // converts each of them from us and then says it is done. The toolkit
+    // answers its requests while this waits.
+    const Window window = Requestor(display);
+    const Atom property = XInternAtom(display, "VANTOREL_SAVE_TARGETS", False);
+    const Atom targets[] = {XInternAtom(display, "UTF8_STRING", False), XA_STRING};
+    XChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(targets), static_cast<int>(std::size(targets)));
+    XConvertSelection(display, manager, XInternAtom(display, "SAVE_TARGETS", False), property, window,
+                      fl_event_time != 0 ? fl_event_time : CurrentTime);
+    XFlush(display);
+    XEvent event;
+    return WaitFor(display, window, SelectionNotify, event, Clock::now() + kHandOverLimit,
+                   [&](const XEvent& e) { return e.xselection.selection == manager; });
 }
 
 std::size_t LargestServableText() {

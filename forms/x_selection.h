@@ -13,10 +13,20 @@ namespace forms::native {
 /// The clipboard (or, with clipboard false, the primary selection) as text, in
 /// UTF-8 when the owner offers it so. Large selections arrive by the incremental
 /// protocol of the ICCCM and are handed back whole. Nothing when no program owns
-/// it, when it is not text, or when the transfer is not done within a few
-/// seconds (an owner that stalls or drips); while it waits, the windows are
-/// redrawn and our own selections served.
+/// it, when it is not text, or when the owner stops answering or drips (a
+/// transfer may take a few seconds, and longer while it keeps a steady pace);
+/// while it waits, the windows are redrawn and our own selections served. Throws,
+/// with a message for the user, when memory runs short for the text.
 std::optional<std::string> ReceiveSelection(bool clipboard);
+/// Whether a paste from the clipboard (or the primary selection) may give
+/// text: false when nobody owns it or its owner lists no text among its
+/// targets. Asks the owner within a fraction of a second and leaves every other
+/// event queued; an owner that does not say in time may give text.
+bool MayOfferText(bool clipboard);
+/// At exit: where a clipboard manager runs and we own the clipboard, hands our
+/// text over to it (the freedesktop ClipboardManager convention), within a few
+/// seconds. False only when the manager did not take it in time.
+bool HandClipboardToManager();
 /// What is being dropped on us (the drag-and-drop selection), as a paste takes
 /// it; called while the toolkit handles the drop.
 std::optional<std::string> ReceiveDrop();

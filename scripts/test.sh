@@ -42,7 +42,6 @@ esac
 # times slower.
 ctest_timeout=300
 suite_options=()
-left_out=()
 leaks=1
 if $emulated; then
   export GUI_TIMEOUT=${GUI_TIMEOUT:-60}
@@ -52,10 +51,6 @@ if $emulated; then
   # LeakSanitizer stops every program at its exit under qemu-user.
   leaks=0
   skipped+=("leak detection in the sanitizer build: LeakSanitizer cannot run under an emulator")
-  # What the screen reader says depends on when events arrive, and under heavy
-  # load its start-up announcement has been seen to come late or not at all.
-  left_out=(-E '^gui\.orca$')
-  skipped+=("the Orca test: what the screen reader says depends on timing an emulator does not keep")
 fi
 
 run_suite() {
@@ -64,7 +59,7 @@ run_suite() {
   echo "== $dir"
   cmake -S . -B "$dir" -DVANTOREL_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" --parallel "$jobs"
-  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout "$ctest_timeout" "${left_out[@]}"
+  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout "$ctest_timeout"
 }
 
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "${suite_options[@]}"

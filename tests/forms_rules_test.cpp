@@ -1,7 +1,13 @@
 // The toolkit-free rules of the class library: the masked edit as key sequences,
-// the list box's type-ahead, and the error box's text.
+// the list box's type-ahead, the error box's text, and which bus addresses are
+// joined.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "forms/accessibility.h"
 #include "forms/list_box.h"
 #include "forms/mask_rules.h"
 #include "forms/message_text.h"
@@ -222,6 +228,31 @@ TEST(MessageBoxClipboard, FramesCaptionTextAndButton) {
               "---------------------------\nVantorel\n---------------------------\n"
               "'' is not a valid integer value.\n---------------------------\nOK\n"
               "---------------------------\n");
+}
+
+// Only addresses of a bus that runs are joined: none that would start one
+// (autolaunch:, unixexec:, launchd:) or that a server listens on.
+TEST(BusAddresses, KeepThoseOfARunningBusInTheirOrder) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"unix:path=/run/user/1000/bus", "unix:path=/run/user/1000/bus"},
+        {"unix:abstract=/tmp/dbus-x,guid=12", "unix:abstract=/tmp/dbus-x,guid=12"},
+        {"unix:guid=12,path=/tmp/bus", "unix:guid=12,path=/tmp/bus"},
+        {"tcp:host=localhost,port=4000", "tcp:host=localhost,port=4000"},
+        {"autolaunch:", ""},
+        {"autolaunch:scope=*user", ""},
+        {"unixexec:path=/usr/bin/dbus-daemon", ""},
+        {"launchd:env=DBUS_LAUNCHD_SESSION_BUS_SOCKET", ""},
+        {"unix:tmpdir=/tmp", ""},
+        {"unix:runtime=yes", ""},
+        {"disabled:", ""},
+        {"", ""},
+        {"nonsense", ""},
+        {"unix:path=/a;autolaunch:;unix:abstract=b", "unix:path=/a;unix:abstract=b"},
+        {"autolaunch:;tcp:host=h,port=1;", "tcp:host=h,port=1"},
+    };
+    for (const auto& [addresses, joinable] : cases) {
+        EXPECT_EQ(forms::access::JoinableAddresses(addresses), joinable) << addresses;
+    }
 }
 
 }  // namespace

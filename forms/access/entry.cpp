@@ -1,11 +1,16 @@
 // The accessibility module's entry: it builds the tree of nodes for the main
 // form, hands ATK its root and event listeners, joins the bus through the AT-SPI
-// bridge, and turns what the controls and the error box tell it into the events
-// screen readers follow.
+// bridge once the bus has answered, and turns what the controls and the error
+// box tell it into the events screen readers follow.
 #include <atk-bridge.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "forms/access/bus.h"
 #include "forms/access/loop.h"
 #include "forms/access/module.h"
 #include "forms/access/node.h"
@@ -72,39 +77,32 @@ void AnnounceFocus(Node& node) {
 
 // When the error box closes, both the program and a window manager give the
 // window the keyboard back, and the window manager may take it once more in
-// between (openbox does): the window is told active once that has settled.
-// Then, as no event may come to ask again, the server is asked every moment
-// until it gives the window the keyboard (for a few seconds at most).
+// between (openbox does): the window is told active once that has settled, and
+// from then on as its focus events come.
 constexpr guint kSettleAfterBoxMs = 150;
-constexpr int kSettleAsks = 20;
-
-}  // namespace
-
-namespace {
 
 gboolean Settled(gpointer) {
     Bridge& bridge = State();
     bridge.holding = false;
-    NoteActivation();
-    const bool waiting = !bridge.frameActive && !OtherWindowUp() && bridge.frame->form->Focused();
-    if (waiting && ++bridge.settleAsks < kSettleAsks) return G_SOURCE_CONTINUE;
     bridge.settling = 0;
+    NoteActivation();
     return G_SOURCE_REMOVE;
 }
 
 }  // namespace
 
-// After the events of each turn of the loop: whether the main form became
-// active or stopped being so (its window got or lost the keyboard, or the error
-// box came or went). A screen reader hears the window first and then the control
-// that has the focus, as with any window that is activated.
+// After the events of each turn of the loop, and after each focus event:
+// whether the main form became active or stopped being so (its window got or
+// lost the keyboard, or the error box or the popup menu came or went). A screen
+// reader hears the window first and then the control that has the focus, as
+// with any window that is activated.
 void NoteActivation() {
     Bridge& bridge = State();
     if (!bridge.listening || bridge.frame == nullptr) return;
     if ((!OtherWindowUp() && bridge.frame->form->Focused()) == bridge.frameActive) return;
-    // The toolkit's focus changed: the X server says whether the window has the
-    // keyboard, not the toolkit, which gives its focus back before the server
-    // moves the keyboard.
+    // The toolkit's focus changed: the focus events say whether the window has
+    // the keyboard, not the toolkit, which gives its focus back before the
+    // server moves the keyboard.
     const bool active = !OtherWindowUp() && events::KeyboardInFocusedWindow();
     if (active == bridge.frameActive || (active && bridge.holding)) return;
     bridge.frameActive = active;
@@ -243,9 +241,43 @@ Listener& TheListener() {
     return listener;
 }
 
+// How long the bus may take to answer (the session bus may start the
+// accessibility bus on demand meanwhile). The window is served all the while.
+constexpr std::chrono::seconds kBusAnswerLimit{5};
+
+// Once the bus has answered: the bridge joins it, at the address that answered.
+// The bridge is never started on a bus that did not answer: its own failure
+// path loses what it had set up (two strings, which the leak checker reports
+// through GLib's allocator alone, so that no suppression can name the bridge).
+void JoinBus(const std::string& title, const bus::Probe& probe) {
+    Bridge& bridge = State();
+    if (probe.Address().empty()) {
+        std::fprintf(stderr, "%s: no accessibility for screen readers: %s\n", title.c_str(), probe.Failure().c_str());
+        bridge.nodes.clear();
+        bridge.root.reset();
+        return;
+    }
+    setenv("AT_SPI_BUS_ADDRESS", probe.Address().c_str(), 1);
+    bridge.active = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
+    if (!bridge.active) {
+        std::fprintf(stderr, "%s: no accessibility for screen readers: the bridge could not join the bus\n",
+                     title.c_str());
+        bridge.nodes.clear();
+        bridge.root.reset();
+        return;
+    }
+    TControl::SetListener(&TheListener());
+    // The control that has the focus got it before the module was there.
+    for (const auto& [control, node] : bridge.nodes) {
+        if (control->Focused()) bridge.focused = node;
+    }
+    events::Intercept(NoteActivation);
+    loop::ServeGlib();
+}
+
 bool Start(const std::string& title, TForm* mainForm) {
     Bridge& bridge = State();
-    if (bridge.active) return true;
+    if (bridge.active || bridge.root != nullptr) return true;
     auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
     util->get_root = GetRoot;
     util->get_toolkit_name = GetToolkitName;
@@ -256,18 +288,10 @@ bool Start(const std::string& title, TForm* mainForm) {
     util->remove_key_event_listener = events::RemoveKeyListener;
     Node* root = AddNode(nullptr, Kind::Application, ATK_ROLE_APPLICATION, title, 0);
     if (mainForm != nullptr) BuildForm(root, *mainForm);
-    bridge.active = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
-    if (!bridge.active) {
-        bridge.nodes.clear();
-        bridge.root.reset();
-        return false;
-    }
-    TControl::SetListener(&TheListener());
-    // The control that has the focus got it before the module was there.
-    for (const auto& [control, node] : bridge.nodes) {
-        if (control->Focused()) bridge.focused = node;
-    }
-    events::Intercept();
+    // The window runs on while the bus is asked whether it answers.
+    auto probe = std::make_shared<bus::Probe>(kBusAnswerLimit);
+    loop::Follow([probe] { return probe->Descriptor(); }, [probe] { return probe->Step(); },
+                 [probe, title] { JoinBus(title, *probe); });
     return true;
 }
 
@@ -311,7 +335,6 @@ void AlertClosed() {
     bridge.closeAlert = nullptr;
     // Active again once its window has the keyboard back for good.
     bridge.holding = true;
-    bridge.settleAsks = 0;
     if (bridge.settling == 0) bridge.settling = g_timeout_add(kSettleAfterBoxMs, Settled, nullptr);
 }
 
@@ -321,6 +344,7 @@ void AlertClosed() {
 
 extern "C" const forms::access::TModule* vantorel_access_module() {
     using namespace forms::access;
-    static const TModule module{Start, WaitForEvents, AlertShown, AlertClosed, popup::Shown, popup::ItemDrawn, popup::Closed};
+    static const TModule module{Start,        WaitForEvents, loop::WaitForInput, AlertShown,
+                                AlertClosed,  popup::Shown,  popup::ItemDrawn,   popup::Closed};
     return &module;
 }

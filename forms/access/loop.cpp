@@ -1,11 +1,13 @@
-// GLib's main context inside the toolkit's loop, and the key listeners before
-// the toolkit's handling of each key; see loop.h.
+// GLib's main context inside every wait of the toolkit, a descriptor followed
+// from its loop, and the key listeners and focus events before the toolkit's
+// handling of each event; see loop.h.
 #include "forms/access/loop.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <glib.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <map>
@@ -33,12 +35,34 @@ Watch& TheWatch() {
 void Nothing(FL_SOCKET, void*) {}
 void NothingLater(void*) {}
 
-// Before the toolkit waits: GLib's file descriptors join its watch, and GLib's
-// next time-out becomes one of its time-outs. The iteration that tells them is
-// finished here, dispatching whatever is ready already; what that dispatch adds
-// (a source, a reply read in with another message) is asked for again, since
-// the wait is told only what the last query said.
-void PrepareGlib() {
+// GLib runs what became ready, a bounded number of iterations.
+void DispatchGlib() {
+    GMainContext* context = g_main_context_default();
+    for (int i = 0; i < 64 && g_main_context_iteration(context, FALSE); ++i) {
+    }
+}
+
+// What the bus asked to run from the loop, and whether the wait was told not
+// to block for it.
+struct Soon {
+    std::vector<std::function<void()>> code;
+    bool woken = false;
+};
+
+Soon& TheSoon() {
+    static Soon soon;
+    return soon;
+}
+
+// Before every wait of the toolkit (its main loop's, a menu's, a box's), as a
+// check of the toolkit: GLib runs what became ready (a descriptor that woke the
+// last wait, a time-out), its file descriptors join the toolkit's watch, and
+// its next time-out becomes one of the toolkit's. The iteration that tells them
+// is finished here, dispatching whatever is ready already; what that dispatch
+// adds (a source, a reply read in with another message) is asked for again,
+// since the wait is told only what the last query said.
+void ServeGlibBeforeWait(void*) {
+    DispatchGlib();
     Watch& watch = TheWatch();
     GMainContext* context = g_main_context_default();
     if (!g_main_context_acquire(context)) return;
@@ -78,64 +102,122 @@ void PrepareGlib() {
         watch.watched = wanted;
     }
     Fl::remove_timeout(NothingLater);
-    if (timeout >= 0) Fl::add_timeout(timeout / 1000.0, NothingLater);
-}
-
-// After it: GLib runs what became ready, a bounded number of iterations.
-void DispatchGlib() {
-    GMainContext* context = g_main_context_default();
-    for (int i = 0; i < 64 && g_main_context_iteration(context, FALSE); ++i) {
+    // Code the bus asked for runs from the main loop without waiting for an
+    // event first; a nested loop (a menu's) is woken once for it, not again
+    // and again until it ends.
+    Soon& soon = TheSoon();
+    if (!soon.code.empty() && !soon.woken) {
+        soon.woken = true;
+        timeout = 0;
     }
-}
-
-// What the bus asked to run from the loop.
-std::vector<std::function<void()>>& Soon() {
-    static std::vector<std::function<void()>> soon;
-    return soon;
+    if (timeout >= 0) Fl::add_timeout(timeout / 1000.0, NothingLater);
 }
 
 // As a click of the mouse runs: what it raises reaches the application object
 // before the loop waits again.
 void RunWhatIsDue() {
     std::vector<std::function<void()>> due;
-    due.swap(Soon());
+    due.swap(TheSoon().code);
+    TheSoon().woken = false;
     for (const auto& code : due) toolkit::Guarded(code);
 }
 
+// What follows a descriptor from the toolkit's loop (Follow).
+struct Follower {
+    std::function<int()> descriptor;
+    std::function<bool()> step;
+    std::function<void()> done;
+    int watched = -1;
+};
+
+Follower& TheFollower() {
+    static Follower follower;
+    return follower;
+}
+
+// Between the descriptor's inputs, the steps come this often (for output that
+// waited, and for the time limit).
+constexpr double kFollowTick = 0.05;
+
+void StepFollower(void*);
+
+// The step runs from a time-out, where the toolkit's watch may change.
+void FollowerWoken(FL_SOCKET, void*) {
+    Fl::remove_timeout(StepFollower);
+    Fl::add_timeout(0.0, StepFollower);
+}
+
+void StepFollower(void*) {
+    Follower& follower = TheFollower();
+    Fl::remove_timeout(StepFollower);
+    const bool more = follower.step();
+    const int descriptor = more ? follower.descriptor() : -1;
+    if (descriptor != follower.watched) {
+        if (follower.watched >= 0) Fl::remove_fd(follower.watched);
+        if (descriptor >= 0) Fl::add_fd(descriptor, FL_READ, FollowerWoken);
+        follower.watched = descriptor;
+    }
+    if (more) {
+        Fl::add_timeout(kFollowTick, StepFollower);
+        return;
+    }
+    const std::function<void()> done = std::move(follower.done);
+    follower = Follower{};
+    toolkit::Guarded(done);
+}
+
 }  // namespace
 
-// Code the bus asked for while GLib was prepared runs without waiting for an
-// event first: the toolkit's wait (or a timer within it) would hold it, and
-// what it raises, until some event arrived.
+void ServeGlib() {
+    static bool serving = false;
+    if (serving) return;
+    serving = true;
+    Fl::add_check(ServeGlibBeforeWait);
+}
+
 void WaitForEvents() {
-    // What became ready since the last dispatch (a reply read in along with
-    // another message, a source added meanwhile) runs first: no descriptor would
-    // wake the wait for it. A bridge started after the window's first frame,
-    // with no more events coming, would otherwise not answer the registry.
-    DispatchGlib();
-    PrepareGlib();
-    if (Soon().empty()) Fl::wait();
+    if (TheSoon().code.empty()) Fl::wait();
     else Fl::check();
-    DispatchGlib();
     RunWhatIsDue();
 }
 
-void RunSoon(std::function<void()> code) { Soon().push_back(std::move(code)); }
-
-namespace {
-
-// Before each wait: what is ready runs, and the wait watches GLib's sources.
-void Serve(void*) {
+void WaitForInput(int descriptor, int milliseconds) {
+    GMainContext* context = g_main_context_default();
+    if (!g_main_context_acquire(context)) {
+        pollfd input{descriptor, POLLIN, 0};
+        poll(&input, 1, milliseconds);
+        return;
+    }
     DispatchGlib();
-    PrepareGlib();
+    gint priority = 0, timeout = -1;
+    const bool ready = g_main_context_prepare(context, &priority);
+    std::vector<GPollFD> polls(8);
+    for (;;) {
+        const gint needed =
+            g_main_context_query(context, priority, &timeout, polls.data(), static_cast<gint>(polls.size()));
+        const bool fits = static_cast<std::size_t>(needed) <= polls.size();
+        polls.resize(static_cast<std::size_t>(needed));
+        if (fits) break;
+    }
+    const gint sources = static_cast<gint>(polls.size());
+    polls.push_back(GPollFD{descriptor, G_IO_IN, 0});
+    int wait = milliseconds;
+    if (ready) wait = 0;
+    else if (timeout >= 0 && timeout < wait) wait = timeout;
+    g_poll(polls.data(), static_cast<guint>(polls.size()), wait);
+    if (g_main_context_check(context, priority, polls.data(), sources)) g_main_context_dispatch(context);
+    g_main_context_release(context);
 }
 
-}  // namespace
-
-void ServeInEveryWait(bool on) {
-    Fl::remove_check(Serve);
-    if (on) Fl::add_check(Serve);
+void Follow(std::function<int()> descriptor, std::function<bool()> step, std::function<void()> done) {
+    Follower& follower = TheFollower();
+    follower.descriptor = std::move(descriptor);
+    follower.step = std::move(step);
+    follower.done = std::move(done);
+    Fl::add_timeout(0.0, StepFollower);
 }
+
+void RunSoon(std::function<void()> code) { TheSoon().code.push_back(std::move(code)); }
 
 }  // namespace forms::access::loop
 
@@ -148,10 +230,21 @@ struct KeyListener {
     gpointer data;
 };
 
+// What the focus events told of one top-level window, as GDK keeps it: the
+// keyboard is in the window (or one of its children), or it follows the
+// pointer into the window. A grab (a menu's, a window manager's key binding)
+// moves neither.
+struct Focus {
+    bool window = false;
+    bool pointer = false;
+};
+
 struct Hooks {
     std::map<guint, KeyListener> keyListeners;
     guint nextId = 1;
     Fl_Event_Dispatch previous = nullptr;
+    std::map<Window, Focus> focus;
+    std::function<void()> focusChanged;
 };
 
 Hooks& TheHooks() {
@@ -191,13 +284,38 @@ bool TakenByListeners(const XKeyEvent& x) {
     return taken;
 }
 
+void NoteFocusChange(const XFocusChangeEvent& change) {
+    const bool in = change.type == FocusIn;
+    if (change.mode == NotifyGrab || change.mode == NotifyUngrab) return;
+    Focus& focus = TheHooks().focus[change.window];
+    switch (change.detail) {
+        case NotifyAncestor:
+        case NotifyVirtual:
+        case NotifyNonlinear:
+        case NotifyNonlinearVirtual:
+            focus.window = in;
+            break;
+        case NotifyPointer:
+            focus.pointer = in;
+            break;
+        default:  // within the window, or the focus as a whole (PointerRoot, None)
+            break;
+    }
+}
+
 int Dispatch(int event, Fl_Window* window) {
     Hooks& hooks = TheHooks();
     if ((event == FL_KEYDOWN || event == FL_KEYUP) && !hooks.keyListeners.empty() && fl_xevent != nullptr &&
         (fl_xevent->type == KeyPress || fl_xevent->type == KeyRelease) && TakenByListeners(fl_xevent->xkey)) {
         return 1;
     }
-    return hooks.previous != nullptr ? hooks.previous(event, window) : Fl::handle_(event, window);
+    const bool focusEvent = (event == FL_FOCUS || event == FL_UNFOCUS) && fl_xevent != nullptr &&
+                            (fl_xevent->type == FocusIn || fl_xevent->type == FocusOut);
+    if (focusEvent) NoteFocusChange(fl_xevent->xfocus);
+    const int handled = hooks.previous != nullptr ? hooks.previous(event, window) : Fl::handle_(event, window);
+    // Told after the toolkit has moved its own focus for the event.
+    if (focusEvent && hooks.focusChanged) hooks.focusChanged();
+    return handled;
 }
 
 }  // namespace
@@ -212,11 +330,26 @@ guint AddKeyListener(AtkKeySnoopFunc listener, gpointer data) {
 
 void RemoveKeyListener(guint id) { TheHooks().keyListeners.erase(id); }
 
-void Intercept() {
+void Intercept(std::function<void()> focusChanged) {
     Hooks& hooks = TheHooks();
+    hooks.focusChanged = std::move(focusChanged);
     if (Fl::event_dispatch() != Dispatch) {
         hooks.previous = Fl::event_dispatch();
         Fl::event_dispatch(Dispatch);
+    }
+    // The focus events that came before are asked for once, of the server.
+    Window keyboard = None;
+    int revert = 0;
+    XGetInputFocus(fl_display, &keyboard, &revert);
+    if (keyboard == PointerRoot) {
+        if (Fl_Widget* focused = Fl::focus()) {
+            if (Fl_Window* window = focused->top_window(); window != nullptr && window->shown()) {
+                hooks.focus[fl_xid(window)].pointer = true;
+            }
+        }
+    } else if (Fl_Window* window = keyboard != None ? fl_find(keyboard) : nullptr) {
+        Fl_Window* top = window->top_window();
+        if (top != nullptr && top->shown()) hooks.focus[fl_xid(top)].window = true;
     }
 }
 
@@ -226,12 +359,8 @@ bool KeyboardInFocusedWindow() {
         Fl_Window* window = focused->top_window();
         if (window != nullptr && window->shown()) last = fl_xid(window);
     }
-    if (last == None || fl_display == nullptr) return false;
-    Window keyboard = None;
-    int revert = 0;
-    XGetInputFocus(fl_display, &keyboard, &revert);
-    // With the focus following the pointer, the toolkit's own view is all there is.
-    return keyboard == PointerRoot ? Fl::focus() != nullptr : keyboard == last;
+    const auto found = TheHooks().focus.find(last);
+    return found != TheHooks().focus.end() && (found->second.window || found->second.pointer);
 }
 
 }  // namespace forms::access::events

@@ -1,7 +1,7 @@
 // Internal to the accessibility module: GLib's main context, which the AT-SPI
-// bridge needs, run inside the toolkit's event loop, and the toolkit's key events
-// handed to ATK's key listeners first. The one place where the module touches
-// the toolkit.
+// bridge needs, run inside every wait of the toolkit, and the toolkit's key
+// events handed to ATK's key listeners first, its focus events followed. The one
+// place where the module touches the toolkit.
 #pragma once
 
 #include <atk/atk.h>
@@ -12,13 +12,18 @@
 // access::WaitForEvents of its own.
 namespace forms::access::loop {
 
-/// Waits for the next event of either loop and dispatches what is ready.
+/// From now on GLib's sources are served in every wait of the toolkit.
+void ServeGlib();
+/// The main loop's wait: the next event of either loop, and then the code the
+/// bus asked for.
 void WaitForEvents();
+/// Waits up to milliseconds for input on descriptor, GLib served meanwhile.
+void WaitForInput(int descriptor, int milliseconds);
 /// Runs code from the toolkit's loop, once the current bus call has returned.
 void RunSoon(std::function<void()> code);
-/// While on, GLib is served from every wait of the toolkit, also in a loop of
-/// the toolkit's own (its popup menu's), where WaitForEvents is not called.
-void ServeInEveryWait(bool on);
+/// Calls step from the toolkit's loop whenever descriptor() has input, and at
+/// least every moment, until it returns false; then done. One at a time.
+void Follow(std::function<int()> descriptor, std::function<bool()> step, std::function<void()> done);
 
 }  // namespace forms::access::loop
 
@@ -31,12 +36,14 @@ namespace forms::access::events {
 guint AddKeyListener(AtkKeySnoopFunc listener, gpointer data);
 void RemoveKeyListener(guint id);
 
-/// Puts the key listeners before the toolkit's handling of every event.
-void Intercept();
-/// Whether the X server gives the keyboard to the window of the toolkit's
-/// focused widget, or with none to the window that had it last. The toolkit
-/// moves its focus at once, the server a little later, and a window manager may
-/// take the keyboard and give it back.
+/// Puts the key listeners before the toolkit's handling of every event, and
+/// follows the focus events of the program's windows, telling focusChanged
+/// after each (in every loop, a menu's too).
+void Intercept(std::function<void()> focusChanged);
+/// Whether the keyboard is in the window of the toolkit's focused widget, or
+/// with none in the window that had it last, as the focus events told (the
+/// toolkit moves its focus at once, the server a little later, and a window
+/// manager may take the keyboard and give it back). No question to the server.
 bool KeyboardInFocusedWindow();
 
 }  // namespace forms::access::events

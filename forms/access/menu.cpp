@@ -4,7 +4,6 @@
 // the focus, and the main form becomes active again when the menu goes.
 #include <string>
 
-#include "forms/access/loop.h"
 #include "forms/access/node.h"
 
 namespace forms::access::popup {
@@ -65,8 +64,6 @@ void Shown(const std::vector<TMenuEntry>& entries, std::function<void(int)> pick
         }
     }
     bridge.menuWindow = window;
-    // The toolkit runs the menu in a loop of its own.
-    loop::ServeInEveryWait(true);
     const auto index = static_cast<guint>(root->children.size() - 1);
     g_signal_emit_by_name(root->atk, "children-changed::add", index, window->atk);
     g_signal_emit_by_name(window->atk, "create");
@@ -103,7 +100,6 @@ void Closed() {
     bridge.menuEntries.clear();
     bridge.menuBounds.clear();
     bridge.pickMenuItem = nullptr;
-    loop::ServeInEveryWait(false);
     // The main form has the keyboard again: the window, then its focused control.
     NoteActivation();
 }

@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "forms/menu_entry.h"
 #include "forms/form.h"
+#include "forms/menu_entry.h"
 
 namespace forms::access {
 
 struct TModule {
-    /// Joins the bus with the program's title and main form; false when it cannot.
+    /// Joins the bus with the program's title and main form, once the bus has
+    /// answered (it never waits for it); false when it cannot.
     bool (*start)(const std::string& title, TForm* mainForm);
     void (*waitForEvents)();
+    void (*waitForInput)(int descriptor, int milliseconds);
     void (*alertShown)(const std::string& caption, const std::string& text, std::function<void()> close);
     void (*alertClosed)();
     void (*menuShown)(const std::vector<TMenuEntry>& entries, std::function<void(int)> pick);

@@ -66,10 +66,9 @@ struct Bridge {
     /// What the bus was last told of the main form: active, and its focused control.
     bool frameActive = false;
     // After the error box: the activation held back, and the GLib source that
-    // ends the wait and asks the server again.
+    // ends the wait.
     bool holding = false;
     guint settling = 0;
-    int settleAsks = 0;
     Node* focused = nullptr;
     Node* alert = nullptr;
     std::function<void()> closeAlert;

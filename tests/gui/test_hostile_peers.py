@@ -7,6 +7,7 @@ the screen-reader cases use its bus, the others run the program without one."""
 
 import os
 import select
+import signal
 import subprocess
 import tempfile
 import time
@@ -16,13 +17,21 @@ import pyatspi
 
 from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 
-from main_window_layout import BAUD_LIST, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
+from main_window_layout import BAUD_LIST, CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
 from screen import pixels
 from test_main_window import START_LINES, MainWindowDriver
 
 PEER = os.environ.get("X_HOSTILE_PEER", "x_hostile_peer")
 INCR_OWNER = os.environ.get("X_INCR_OWNER", "x_incr_owner")
-TRANSFER_LIMIT = 5  # seconds a whole transfer may take before the program gives up
+CLIPBOARD_MANAGER = os.environ.get("X_CLIPBOARD_MANAGER", "x_clipboard_manager")
+REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
+# Seconds: what a transfer may take before its headway counts, the silence
+# between pieces after which it has stopped, and how long a transfer given up
+# is still drained so that its owner sees the end.
+TRANSFER_LIMIT = 5
+STALL_LIMIT = 3
+DRAIN_LIMIT = 5
+HAND_OVER_LIMIT = 3  # seconds the exit waits for a clipboard manager
 NOT_UTF8 = b"a" * 40 + b"\xf0"
 BIG = 2 ** 31 - 1
 
@@ -149,18 +158,20 @@ def line(process, timeout):
 
 
 class SlowOwnersTest(WithoutBus, SessionTestCase):
-    def owner(self, how, data):
+    def owner(self, how, data, selection="clipboard"):
         file = tempfile.NamedTemporaryFile()
         file.write(data)
         file.flush()
-        process = self.x.run([INCR_OWNER, "clipboard", file.name, how])
+        process = self.x.run([INCR_OWNER, selection, file.name, *how.split()])
         self.addCleanup(file.close)
         self.addCleanup(lambda: (process.kill(), process.wait(), process.stdout.close(), process.stderr.close()))
-        self.assertEqual(line(process, 5), b"ready")
+        self.assertEqual(line(process, TIMEOUT), b"ready")
         return process
 
     def test_a_dripping_or_stalling_owner_neither_freezes_the_window_nor_outlasts_the_limit(self):
-        for how in ("--drip", "--stall"):
+        # (owner, when the program gives up: at the limit for the drip, after the
+        # silence following the first piece for the stall)
+        for how, gives_up in (("--drip", TRANSFER_LIMIT), ("--stall", STALL_LIMIT)):
             with self.subTest(how=how):
                 self.click(FIELD_START)
                 self.x.key("ctrl+a")  # the program owns the primary selection
@@ -175,14 +186,174 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
                 self.x.command("xrefresh", "-solid", "red")
                 wait_for(lambda: self.area(self.shot("slow-during"), FIELD) == self.area(before, FIELD),
                          "the field drawn again", timeout=2)
-                self.assertLess(time.monotonic() - started, TRANSFER_LIMIT)
-                # Then it gives up within the limit, changing nothing: its window for
-                # the transfer goes, which the owner sees.
-                self.assertEqual(line(owner, TRANSFER_LIMIT + 2), b"gone")
-                self.assertLess(time.monotonic() - started, TRANSFER_LIMIT + 1)
+                # It gives up, changing nothing: a key typed meanwhile then arrives
+                # (seen on the screen: a read through the clipboard would take the
+                # clipboard from the owner).
+                self.x.type("#")
+                wait_for(lambda: self.area(self.shot("slow-typed"), MEMO) != self.area(before, MEMO),
+                         "the typed key", timeout=gives_up + 3)
+                self.assertGreater(time.monotonic() - started, gives_up - 0.5)
+                self.assertLess(time.monotonic() - started, gives_up + 2)
+                # The owner is not left waiting: the pieces it still sends are taken
+                # (unread) and the window goes once it has been silent, or at the
+                # drain limit, which a dripping owner sees.
+                self.assertEqual(line(owner, DRAIN_LIMIT + 1), b"gone")
+                self.assertLess(time.monotonic() - started, gives_up + DRAIN_LIMIT + 1)
                 owner.kill()
-                self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), "")
+                self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), "#")
+                self.click(RESULTS)
+                self.x.key("ctrl+a", "Delete")
                 self.assertTrue(self.app.alive(), "the program died")
+
+    def test_an_honest_owner_at_a_slow_steady_pace_is_waited_for(self):
+        # A megabyte in 64 KiB pieces, 0.9 s apart: about 15 s, some four times
+        # slower than Xwayland passes on a paste from a Wayland program.
+        data = b"".join(b"%07d\n" % n for n in range(130_000))
+        owner = self.owner("--steady 900", data)
+        self.click(RESULTS)
+        started = time.monotonic()
+        self.x.key("ctrl+v")
+        self.assertEqual(line(owner, 2), b"incr")
+        self.assertEqual(line(owner, 30), b"done")
+        self.assertGreater(time.monotonic() - started, 2 * TRANSFER_LIMIT)
+        owner.kill()
+        arrived = self.x.read_text_area(self.app.window, RESULTS)
+        self.assertTrue(arrived == data.decode(), f"{len(arrived)} bytes arrived, not the {len(data)} sent")
+        self.click(RESULTS)
+        self.x.key("ctrl+a", "Delete")
+
+    def test_a_transfer_refused_for_its_size_is_ended_for_its_owner(self):
+        # The announced size is more than any paste takes: refused at once, and
+        # the owner's pieces taken unread until it sends the last.
+        owner = self.owner("", b"5" * (65 << 20))
+        self.click(RESULTS)
+        self.x.key("ctrl+v")
+        self.assertEqual(line(owner, 2), b"incr")
+        self.assertIn(line(owner, DRAIN_LIMIT + 2), (b"done", b"gone"))
+        owner.kill()
+        self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), "")
+        self.assertTrue(self.app.alive(), "the program died")
+
+
+class SilentClipboardPeersTest(WithoutBus, SessionTestCase):
+    """A clipboard owner or manager that never answers, and a manager that does."""
+
+    def stopped_owner(self, text):
+        """xclip owning the clipboard with text, then stopped."""
+        with tempfile.NamedTemporaryFile() as file:
+            file.write(text)
+            file.flush()
+            owner = self.x.run(["xclip", "-quiet", "-selection", "clipboard", "-i", file.name])
+            wait_for(lambda: self.x.clipboard() == text.decode(), "xclip to own the clipboard")
+        os.kill(owner.pid, signal.SIGSTOP)
+
+        def end():
+            os.kill(owner.pid, signal.SIGCONT)
+            owner.kill()
+            owner.wait()
+            owner.stdout.close()
+            owner.stderr.close()
+        self.addCleanup(end)
+        return owner
+
+    def test_the_edit_menu_opens_at_once_beside_a_stopped_clipboard_owner_and_keeps_every_key(self):
+        self.stopped_owner(b"123")
+        geometry = self.x.geometry(self.app.window)
+        menu = (geometry["x"] + FIELD[0], geometry["y"] + FIELD[1] + FIELD[3], 120, 100)  # below the field
+        for opens_with in ("shift+F10", "Menu"):
+            with self.subTest(opens_with=opens_with):
+                self.click(FIELD_START)
+                before = self.x.screenshot(os.path.join(SCREENSHOTS, "hostile-menu-before.png"))
+                started = time.monotonic()
+                self.x.key(opens_with)
+                wait_for(lambda: pixels(self.x.screenshot(os.path.join(SCREENSHOTS, "hostile-menu.png")), *menu)
+                         != pixels(before, *menu), "the edit menu", timeout=2)
+                self.assertLess(time.monotonic() - started, 1.5)
+                # Keys typed while it opens reach it, and those after it the field
+                # (read through the primary selection: a read of the clipboard
+                # would ask the stopped owner).
+                self.x.key("Escape", "7")
+                self.click(CRYSTAL)
+                self.x.key("ctrl+a")
+                wait_for(lambda: self.x.clipboard("primary") == "7000000  ", "the typed digit in the field")
+                self.set_crystal("4")
+        self.assertTrue(self.app.alive(), "the program died")
+
+    def test_paste_is_greyed_out_only_where_the_clipboard_holds_no_text(self):
+        geometry = self.x.geometry(self.app.window)
+        menu = (geometry["x"] + FIELD[0], geometry["y"] + FIELD[1] + FIELD[3], 120, 100)  # below the field
+
+        def menu_with(owner_args):
+            owner = None
+            if owner_args is not None:
+                with tempfile.NamedTemporaryFile() as file:
+                    file.write(b"9")
+                    file.flush()
+                    owner = self.x.run(["xclip", "-quiet", "-selection", "clipboard", *owner_args, "-i", file.name])
+                    offered = owner_args[1] if owner_args else "UTF8_STRING"
+                    wait_for(lambda: offered in self.x.command("xclip", "-selection", "clipboard", "-o", "-t",
+                                                               "TARGETS", check=False), "xclip to own the clipboard")
+            self.click(FIELD_START)
+            before = self.x.screenshot(os.path.join(SCREENSHOTS, "hostile-menu-before.png"))
+            self.x.key("shift+F10")
+            shot = os.path.join(SCREENSHOTS, "hostile-menu-paste.png")
+            wait_for(lambda: pixels(self.x.screenshot(shot), *menu) != pixels(before, *menu), "the edit menu")
+            time.sleep(0.2)
+            area = pixels(self.x.screenshot(shot), *menu)
+            self.x.key("Escape")
+            if owner:
+                owner.kill()
+                owner.wait()
+                owner.stdout.close()
+                owner.stderr.close()
+            return area
+
+        # An owner that offers no text, then none at all (it has gone), then text.
+        not_text = menu_with(["-t", "image/png"])
+        wait_for(lambda: self.x.clipboard() is None, "the clipboard to have no owner")
+        nobody = menu_with(None)
+        text = menu_with([])
+        self.assertEqual(not_text, nobody)
+        self.assertNotEqual(nobody, text)
+        self.assertTrue(self.app.alive(), "the program died")
+
+    def test_the_copied_results_outlive_the_window_under_a_clipboard_manager(self):
+        self.app.stop()
+        # The GTK 3 reference window shows what a desktop program does; the keys
+        # are the same in both: Calculate, then the results copied. Managers
+        # convert the targets one by one, or all at once (MULTIPLE).
+        for name, args, how in (("Vantorel", [EXE], []), ("Vantorel", [EXE], ["--multiple"]),
+                                ("GTK 3", [REFERENCE], []), ("GTK 3", [REFERENCE], ["--multiple"])):
+            with self.subTest(program=name, manager=how):
+                manager = self.x.run([CLIPBOARD_MANAGER, *how])
+                self.addCleanup(lambda m=manager: (m.kill(), m.wait(), m.stdout.close(), m.stderr.close()))
+                self.assertEqual(line(manager, 5), b"ready")
+                self.app = Program(self.x, args, TITLE, {"NO_AT_BRIDGE": "1"})
+                self.x.key("Tab", "Tab", "space", "Tab", "Tab")
+                copied = self.x.copy_with("ctrl+a", "ctrl+c")
+                self.assertIn("BRGH = ", copied)
+                self.x.command(os.environ.get("X_CLOSE_WINDOW", "x_close_window"), str(self.app.window))
+                self.assertEqual(self.app.exit_code(), 0)
+                saved = line(manager, 5).decode()
+                self.assertRegex(saved, r"^save .+: saved %d$" % len(copied.encode()))
+                if name == "Vantorel":
+                    self.assertEqual(saved.split(":")[0], "save UTF8_STRING,STRING")
+                self.assertEqual(self.x.clipboard(), copied)
+                self.app.stop()
+                manager.kill()
+
+    def test_a_silent_clipboard_manager_holds_up_the_exit_only_for_a_moment(self):
+        manager = self.x.run([CLIPBOARD_MANAGER, "--silent"])
+        self.addCleanup(lambda: (manager.kill(), manager.wait(), manager.stdout.close(), manager.stderr.close()))
+        self.assertEqual(line(manager, 5), b"ready")
+        self.click(FIELD_START)
+        self.x.copy_with("ctrl+a", "ctrl+c")
+        started = time.monotonic()
+        self.x.command(os.environ.get("X_CLOSE_WINDOW", "x_close_window"), str(self.app.window))
+        self.assertEqual(self.app.exit_code(), 0)
+        self.assertLess(time.monotonic() - started, HAND_OVER_LIMIT + 1)
+        self.assertEqual(self.app.process.stderr.read().decode(),
+                         "Vantorel: the clipboard manager did not take the copied text in time\n")
 
 
 class ScreenReaderClientTest(SessionTestCase):

@@ -4,12 +4,14 @@ paste whole or refuses it with a beep, draws lines of any length, and what it
 holds can always be copied out again."""
 
 import os
+import re
+import resource
 import subprocess
 import tempfile
 import time
 import unittest
 
-from xsession import Program, SessionTestCase, wait_for
+from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 
 from main_window_layout import EXE, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
 from screen import RED, pixels, runs
@@ -135,6 +137,35 @@ class LargePasteTest(SessionTestCase):
         self.own(b"20000000\n", "clipboard", "xclip")
         self.paste(FIELD_START, "ctrl+v")
         self.assertEqual(self.crystal(), "20000000 ")
+
+    @unittest.skipIf(os.environ.get("VANTOREL_SANITIZED"),
+                     "the sanitizers reserve more address space than any limit leaves a program")
+    def test_a_paste_that_memory_cannot_hold_is_refused_whole_with_a_message(self):
+        # The program's address space is limited to what it has mapped now, and a
+        # little more: too little to receive a megabyte, or to take it in.
+        with open(f"/proc/{self.app.process.pid}/status") as file:
+            status = file.read()
+        mapped = int(re.search(r"VmSize:\s+(\d+) kB", status).group(1)) * 1024
+        for spare, owner in ((512 << 10, "xclip"), (512 << 10, "incremental"), (3 << 20, "xclip"),
+                             (3 << 20, "incremental")):
+            with self.subTest(spare=spare, owner=owner):
+                resource.prlimit(self.app.process.pid, resource.RLIMIT_AS, (mapped + spare, resource.RLIM_INFINITY))
+                self.own(b"7" * 1_000_000, "clipboard", owner)
+                self.paste(RESULTS, "ctrl+v")
+                box = self.x.wait_window("^Vantorel$", "the error box")
+                self.drop_owner()  # an incremental owner that goes midway would hold up a reader
+                self.x.focus(box)
+                message = self.x.copy_with("ctrl+c")
+                self.assertRegex(message, r"\nThere is not enough memory to (receive|paste) .+\. Nothing was changed\.\n")
+                self.x.key("Return")
+                self.x.wait_no_window("^Vantorel$")
+                self.assertTrue(self.app.alive(), "the program died")
+                self.assertEqual(self.memo_text(), "")
+        # What fits is still taken.
+        self.own(b"42", "clipboard", "xclip")
+        self.paste(RESULTS, "ctrl+v")
+        self.assertEqual(self.memo_text(), "42")
+        resource.prlimit(self.app.process.pid, resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
 
     def test_single_lines_of_any_length_are_drawn(self):
         for size, name in ((300_000, "300k"), (1_000_000, "1m")):

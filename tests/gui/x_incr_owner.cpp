@@ -4,16 +4,21 @@
 // property, then a zero-length chunk. With --stall it stops answering after the
 // first chunk, as a hung owner would; with --drip it sends every selection by
 // INCR one byte a chunk, each half a second after the last, as a slow owner
-// would. Prints "ready" once it owns the selection, "incr" as each incremental
-// transfer starts and "gone" when its requestor's window goes before the end
-// (the requestor gave up); runs until killed.
-//   x_incr_owner clipboard|primary FILE [--stall|--drip]
+// would; with --steady MS it sends its usual pieces, each MS milliseconds after
+// the last was taken, as an honest owner on a slow machine (or one that passes
+// on what another program sends it, as Xwayland's does) would. Prints "ready"
+// once it owns the selection, "incr" as each incremental transfer starts, "done"
+// when it has sent the empty piece that ends it, and "gone" when its
+// requestor's window goes before the end (the requestor gave up); runs until
+// killed.
+//   x_incr_owner clipboard|primary FILE [--stall|--drip|--steady MS]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -51,13 +56,18 @@ void Notify(Display* display, const XSelectionRequestEvent& request, Atom proper
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s clipboard|primary FILE [--stall|--drip]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s clipboard|primary FILE [--stall|--drip|--steady MS]\n", argv[0]);
         return 2;
     }
     std::ifstream file(argv[2], std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    file.seekg(0, std::ios::end);
+    std::string data(static_cast<std::size_t>(std::max<std::streamoff>(0, file.tellg())), '\0');
+    file.seekg(0);
+    file.read(data.data(), static_cast<std::streamsize>(data.size()));
     const bool stall = argc > 3 && std::strcmp(argv[3], "--stall") == 0;
     const bool drip = argc > 3 && std::strcmp(argv[3], "--drip") == 0;
+    const bool steady = argc > 4 && std::strcmp(argv[3], "--steady") == 0;
+    const auto pause = drip ? kDripPause : steady ? std::chrono::milliseconds(std::atoi(argv[4])) : std::chrono::milliseconds(0);
     const std::size_t chunk = drip ? 1 : kChunk;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return 1;
@@ -104,7 +114,7 @@ int main(int argc, char** argv) {
         } else if (event.type == PropertyNotify && transfer.active && event.xproperty.window == transfer.requestor &&
                    event.xproperty.atom == transfer.property && event.xproperty.state == PropertyDelete) {
             if (stall && transfer.sent > 0) continue;
-            if (drip) std::this_thread::sleep_for(kDripPause);
+            std::this_thread::sleep_for(pause);
             const std::size_t count = std::min(chunk, data.size() - transfer.sent);
             XChangeProperty(display, transfer.requestor, transfer.property, transfer.type, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(data.data() + transfer.sent),
@@ -113,6 +123,8 @@ int main(int argc, char** argv) {
             if (count == 0) {
                 transfer.active = false;
                 XSelectInput(display, transfer.requestor, NoEventMask);
+                std::printf("done\n");
+                std::fflush(stdout);
             }
             XFlush(display);
         } else if (event.type == DestroyNotify && transfer.active && event.xdestroywindow.window == transfer.requestor) {
