@@ -92,6 +92,20 @@ TReportLines BuildReportLines(const TBaudResult& result) {
     };
 }
 
+TReportLines WidestReportLines() {
+    // A value in range gives at least three quarters of the rate and at most one
+    // and a half times it (X = 0 takes RawValue up to 0.5, X = 1 from just above
+    // it): six digits before the separator at 115200, and an error from -25 %
+    // to 50 %; four decimals each.
+    return {
+        "Required  Baud = " + FixedPointText(115200),
+        "Generated Baud = " + FixedPointText(172799.9999),
+        "Error = " + FixedPointText(-24.9999) + " %",
+        "BRGH = 255",
+        kOutOfRangeLine,
+    };
+}
+
 TReportLines RunCalculation(const std::string& crystalText, const std::string& brghText,
                             const std::string& baudText) {
     TBaudInputs inputs;

@@ -13,7 +13,9 @@ namespace calc {
 /// Ordered lines, each appended as one line of the results area; bytes shown as UTF-8.
 using TReportLines = std::vector<std::string>;
 
-/// The only line of a calculation that no X in 0..255 satisfies.
+/// The only line of a calculation that no X in 0..255 satisfies. Its leading
+/// blank and its spelling are what users of the tool have always seen (and
+/// what anything that reads the results looks for): kept as they are.
 inline constexpr const char* kOutOfRangeLine = " Error Genreating the baud rate";
 
 /// Four-decimal fixed point, halves to even, trailing zeros dropped, the current
@@ -26,6 +28,11 @@ int64_t FixedPointUnits(double value);
 
 /// The five lines of a result in range, or the single failure line.
 TReportLines BuildReportLines(const TBaudResult& result);
+
+/// The widest line of each kind that a calculation for the window's rates (up
+/// to 115200 baud) writes, with the current decimal separator: for sizing the
+/// area that shows them.
+TReportLines WidestReportLines();
 
 /// Converts crystal, BRGH and baud texts in that order (the first refused text
 /// throws TConversionError), calculates and renders the lines.

@@ -2,6 +2,8 @@
 // recursive-descent parser that keeps line numbers for every error.
 #include "form_reader.h"
 
+#include "forms/utf8.h"
+
 #include <cctype>
 #include <limits>
 
@@ -20,24 +22,6 @@ struct Token {
     std::string text;  // identifier, digits, decoded string, or the symbol
     int line = 1;
 };
-
-void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 class Tokenizer {
 public:

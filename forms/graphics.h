@@ -6,7 +6,9 @@
 
 namespace forms {
 
-/// System colours follow the desktop scheme; the rest are fixed.
+/// The palette is fixed: the system colours (clBtnFace to clGrayText) are those
+/// of the classic desktop scheme the forms were designed in, whatever the
+/// desktop's theme, and the others are the plain colours their names say.
 enum class TColor {
     clBtnFace, clBtnShadow, clBtnHighlight, clBtnText, clWindow, clWindowText, clHighlight,
     clHighlightText, clGrayText,

@@ -35,7 +35,7 @@ public:
         scrollbar_->clear_visible_focus();
         scrollbar_->callback([](Fl_Widget* w, void* data) {
             auto* self = static_cast<ListBoxWidget*>(data);
-            toolkit::Guarded([&] { self->list_.SetTopIndex(static_cast<Fl_Scrollbar*>(w)->value()); });
+            toolkit::Guarded([&] { self->Scroll(static_cast<Fl_Scrollbar*>(w)->value()); });
         }, this);
         end();
         Sync();
@@ -103,6 +103,12 @@ private:
         list_.SelectInView(index);
     }
 
+    // Scrolling a one-item list selects, which also ends a burst of type-ahead.
+    void Scroll(int top) {
+        typedAhead_.clear();
+        list_.ScrollTo(top);
+    }
+
     int Handle(int event) {
         switch (event) {
             case FL_PUSH:
@@ -125,7 +131,8 @@ private:
                 return 1;
             case FL_MOUSEWHEEL:
                 if (Fl::event_dy() == 0) return 0;
-                list_.SetTopIndex(list_.TopIndex() + Fl::event_dy());
+                typedAhead_.clear();
+                list_.ScrollBy(Fl::event_dy());  // one item a notch
                 return 1;
             case FL_KEYBOARD: {
                 const int current = list_.ItemIndex();
@@ -254,6 +261,18 @@ void TListBox::SelectInView(int index) {
     SetItemIndex(std::clamp(index, 0, count - 1));
     if (itemIndex_ < topIndex_) SetTopIndex(itemIndex_);
     else if (itemIndex_ >= topIndex_ + VisibleItems()) SetTopIndex(itemIndex_ - VisibleItems() + 1);
+}
+
+void TListBox::ScrollTo(int top) {
+    if (VisibleItems() == 1 && items_->Count() > 0) {
+        SelectInView(top);
+    } else {
+        SetTopIndex(top);
+    }
+}
+
+void TListBox::ScrollBy(int rows) {
+    ScrollTo((VisibleItems() == 1 && itemIndex_ >= 0 ? itemIndex_ : topIndex_) + rows);
 }
 
 TRect TListBox::ItemBounds(int index) const {

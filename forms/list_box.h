@@ -31,6 +31,13 @@ public:
     /// Selects an item, clamped to the list, and scrolls as little as it takes
     /// to show it; nothing in an empty list. What every client selects with.
     void SelectInView(int index);
+    /// Scrolls so that top is the first item shown (clamped). A list that shows
+    /// one item at a time is a choice, as a combo box is: what it shows is what
+    /// it holds, so it selects the item it brings into view instead.
+    void ScrollTo(int top);
+    /// Scrolls by rows (the wheel's notches): from the selected item in a list
+    /// that shows one item, else from the top item.
+    void ScrollBy(int rows);
     /// The item that characters typed in one burst select, counted from the item
     /// selected when the burst began (origin): the first after it that starts
     /// with them all; when none does and they are one character again and again,
@@ -43,7 +50,8 @@ public:
     TRect ItemBounds(int index) const;
 
     void CreateNative() override;
-    /// Called by the widget and the item list when what it shows changed.
+    /// Brings the widget in line with the items, the selection and the top item
+    /// after any of them changed; called by the control and its item list.
     void Changed();
 
 private:

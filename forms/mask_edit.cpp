@@ -5,7 +5,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
-#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "forms/edit_menu.h"
 #include "forms/native_control.h"
+#include "forms/primary_selection.h"
 #include "forms/scaling.h"
 #include "forms/x_selection.h"
 
@@ -36,6 +36,7 @@ public:
         color(ToFl(TColor::clWindow));
         clear_flag(SHORTCUT_LABEL);
     }
+    ~MaskEditWidget() override { native::ForgetPrimaryOwner(this); }
 
     /// Where position's character is drawn, in the window's (the form's client) coordinates.
     TRect CharacterBounds(std::size_t position) const {
@@ -128,22 +129,36 @@ private:
         return best;
     }
 
-    void Refuse() { fl_beep(FL_BEEP_ERROR); }
+    void Refuse() { toolkit::Beep(); }
 
-    // X habit: what is selected is also the primary selection.
+    // X habit: what is selected is also the primary selection. A selection of
+    // blanks alone offers nothing, as it copies nothing; another program taking
+    // the primary selection takes the highlight away.
     void OfferPrimary() {
-        const std::string selected = edit_.Mask().SelectedText();
-        if (!selected.empty()) Fl::copy(selected.c_str(), static_cast<int>(selected.size()), 0);
+        const std::string copied = edit_.CopiedText();
+        if (copied.empty()) return;
+        native::OfferPrimary(copied, this, [this] {
+            edit_.Edit([](TEditMask& mask) {
+                mask.MoveCaret(mask.Caret());
+                return true;
+            });
+        });
     }
 
-    void CopySelection() {
-        const std::string selected = edit_.Mask().SelectedText();
-        if (!selected.empty()) Fl::copy(selected.c_str(), static_cast<int>(selected.size()), 1);
-    }
+    // Only digits go to the clipboard: a selection of blanks leaves it as it was.
+    void CopySelection() { CopyToClipboard(edit_); }
 
     // The rules judge the whole text; a transfer that failed changes nothing.
     void PasteFrom(bool clipboard) {
         const std::optional<std::string> text = native::ReceiveSelection(clipboard);
+        if (!edit_.Edit([&](TEditMask& mask) { return text && mask.Paste(*text); })) Refuse();
+    }
+
+    // The middle button pastes the primary selection where the pointer is, not
+    // over what is selected.
+    void PastePrimaryAt(std::size_t position) {
+        const std::optional<std::string> text = native::ReceiveSelection(false);
+        edit_.SetCaret(position);
         if (!edit_.Edit([&](TEditMask& mask) { return text && mask.Paste(*text); })) Refuse();
     }
 
@@ -163,27 +178,36 @@ private:
     }
 
     void Run(EditCommand command) {
-        if (command == EditCommand::Nothing) return;
-        if (command == EditCommand::Paste) {
-            PasteFrom(true);
-            return;
+        switch (command) {
+            case EditCommand::Nothing: return;
+            case EditCommand::Paste: PasteFrom(true); return;
+            case EditCommand::Menu: ShowMenu(TextX(edit_.Mask().Caret()), y() + h()); return;
+            case EditCommand::Copy: CopySelection(); return;  // nothing to copy: nothing happens, as elsewhere
+            default: break;
         }
         const bool done = edit_.Edit([&](TEditMask& mask) {
             switch (command) {
                 case EditCommand::Undo: return mask.Undo();
-                case EditCommand::Cut: CopySelection(); return mask.HasSelection() && mask.Delete();
-                case EditCommand::Copy: CopySelection(); return true;
-                case EditCommand::Delete: return mask.HasSelection() && mask.Delete();
-                case EditCommand::SelectAll: mask.SelectAll(); OfferPrimary(); return true;
+                case EditCommand::Cut:
+                case EditCommand::Delete:
+                    // A selection of blanks alone has nothing to cut or delete.
+                    if (mask.CopiedText().empty()) return true;
+                    if (command == EditCommand::Cut) CopySelection();
+                    return mask.Delete();
+                case EditCommand::SelectAll: mask.SelectAll(); return true;
+                case EditCommand::DeleteWordBefore: return mask.DeleteRunBefore();
+                case EditCommand::DeleteWordAfter: return mask.DeleteRunAfter();
+                case EditCommand::DeleteToLineStart: return mask.DeleteToStart();
                 default: return true;
             }
         });
         if (!done) Refuse();
+        OfferPrimary();
     }
 
     void ShowMenu(int menuX, int menuY) {
         const TEditMask& mask = edit_.Mask();
-        Run(PopUpEditMenu({mask.CanUndo(), mask.HasSelection(), mask.Size() > 0}, menuX, menuY));
+        Run(PopUpEditMenu(MenuStateOf(edit_, mask.CanUndo()), menuX, menuY));
     }
 
     int Handle(int event) {
@@ -204,14 +228,17 @@ private:
                 if (Fl::focus() != this) take_focus();
                 const std::size_t at = edit_.Mask().ClickPosition(PositionAt(Fl::event_x()));
                 if (Fl::event_button() == FL_MIDDLE_MOUSE) {
-                    edit_.SetCaret(at);  // X habit: paste where the mouse is
-                    PasteFrom(false);
+                    PastePrimaryAt(at);  // X habit: paste where the mouse is
                 } else if (Fl::event_button() == FL_RIGHT_MOUSE) {
                     ShowMenu(Fl::event_x(), Fl::event_y());
                 } else {
-                    const bool extend = Fl::event_state() & FL_SHIFT, run = Fl::event_clicks() > 0;
+                    // A double click selects the run under the pointer, a third
+                    // click the whole field.
+                    const bool extend = Fl::event_state() & FL_SHIFT;
+                    const int clicks = Fl::event_clicks();
                     edit_.Edit([&](TEditMask& mask) {
-                        if (run) mask.SelectRunAt(at);
+                        if (clicks >= 2) mask.SelectAll();
+                        else if (clicks == 1) mask.SelectRunAt(at);
                         else mask.MoveCaret(at, extend);
                         return true;
                     });
@@ -220,7 +247,12 @@ private:
             }
             case FL_DRAG:
                 if (Fl::event_state() & FL_BUTTON1) {
-                    const std::size_t at = edit_.Mask().ClickPosition(PositionAt(Fl::event_x()));
+                    // Out of the field above or below, the selection reaches its
+                    // start or its end, as in a one-line entry.
+                    const TEditMask& mask = edit_.Mask();
+                    const std::size_t at = Fl::event_y() < y()        ? 0
+                                           : Fl::event_y() >= y() + h() ? mask.EndPosition()
+                                                                        : mask.ClickPosition(PositionAt(Fl::event_x()));
                     edit_.Edit([at](TEditMask& mask) {
                         mask.MoveCaret(at, true);
                         return true;
@@ -255,29 +287,13 @@ private:
         const int state = Fl::event_state();
         const bool shift = state & FL_SHIFT;
         const bool ctrl = state & FL_CTRL;
-        if (IsMenuKey(key, state)) {
-            ShowMenu(TextX(edit_.Mask().Caret()), y() + h());
-            return 1;
-        }
-        if (ctrl && (key == 'a' || key == 'A')) {
-            Run(EditCommand::SelectAll);
-            return 1;
-        }
-        if ((ctrl && (key == 'v' || key == 'V')) || (shift && key == FL_Insert)) {
-            PasteFrom(true);
+        const EditCommand command = CommandForKey(key, state);
+        if (command != EditCommand::Nothing) {
+            Run(command);
             return 1;
         }
         bool used = true;
         const bool done = edit_.Edit([&](TEditMask& mask) {
-            if ((ctrl && (key == 'c' || key == 'C')) || (ctrl && key == FL_Insert)) {
-                CopySelection();
-                return true;
-            }
-            if ((ctrl && (key == 'x' || key == 'X')) || (shift && key == FL_Delete)) {
-                CopySelection();
-                return mask.Delete();
-            }
-            if (ctrl && (key == 'z' || key == 'Z')) return mask.Undo();
             if (key == FL_Escape) return mask.Restore();
             if (ctrl && key == FL_Left) {
                 mask.MoveCaret(mask.PreviousRunStart(mask.Caret()), shift);
@@ -291,17 +307,16 @@ private:
                 mask.MoveCaret(0, shift);
             } else if (key == FL_End) {
                 mask.MoveCaret(mask.EndPosition(), shift);
-            } else if (key == FL_BackSpace) {
+            } else if (key == FL_BackSpace && !ctrl) {
                 return mask.Backspace();
-            } else if (key == FL_Delete) {
+            } else if (key == FL_Delete && !ctrl) {
                 return mask.Delete();
             } else if (key == FL_Tab || key == FL_Enter || key == FL_KP_Enter || key == FL_Up || key == FL_Down ||
                        ctrl || (state & (FL_ALT | FL_META)) || Fl::event_length() == 0) {
                 used = false;  // not the field's: navigation, shortcuts, modifiers alone
-            } else if (Fl::event_length() == 1) {
-                return mask.Type(Fl::event_text()[0]);
             } else {
-                return false;  // a character that is not a digit
+                // A digit of any script the field knows; anything else is refused.
+                return mask.TypeCharacter(std::string(Fl::event_text(), static_cast<std::size_t>(Fl::event_length())));
             }
             return true;
         });
@@ -415,16 +430,7 @@ void TMaskEdit::Changed() {
         toldContent_ = now;
         if (listener != nullptr) listener->TextReplaced(*this, first, deleted, inserted);
     }
-    std::size_t from = 0, to = 0;
-    if (!Selection(from, to)) from = to = 0;
-    const bool caretMoved = mask_.Caret() != toldCaret_;
-    const bool selectionChanged = from != toldFrom_ || to != toldTo_;
-    toldCaret_ = mask_.Caret();
-    toldFrom_ = from;
-    toldTo_ = to;
-    if (listener == nullptr) return;
-    if (caretMoved) listener->CaretMoved(*this);
-    if (selectionChanged) listener->SelectionChanged(*this);
+    ReportCaretAndSelection();
 }
 
 void TMaskEdit::CreateNative() { Attach<MaskEditWidget>(*this, native_); }

@@ -36,6 +36,9 @@ public:
     void CreateNative() override;
 
     std::string Content() const override { return mask_.Content(); }
+    /// The selection's digits, without the blanks after the last one.
+    std::string CopiedText() const override { return mask_.CopiedText(); }
+    bool HasText() const override { return mask_.EndPosition() > 0; }
     std::size_t Caret() const override { return mask_.Caret(); }
     bool Selection(std::size_t& from, std::size_t& to) const override;
     void SetCaret(std::size_t position) override;
@@ -54,11 +57,7 @@ private:
     std::string editMask_;
     int maxLength_ = 0;
     TEditMask mask_;
-    // What the listener was last told.
-    std::string toldContent_;
-    std::size_t toldCaret_ = 0;
-    std::size_t toldFrom_ = 0;  // the selection; 0..0 for none
-    std::size_t toldTo_ = 0;
+    std::string toldContent_;  // what the listener was last told
 };
 
 }  // namespace forms

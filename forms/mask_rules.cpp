@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "forms/utf8.h"
+
 namespace forms {
 
 namespace {
@@ -75,9 +77,20 @@ void TEditMask::MoveCaret(std::size_t position, bool extend) {
     if (!extend) anchor_ = caret_;
 }
 
+std::string TEditMask::CopiedText() const {
+    const std::string selected = SelectedText();
+    const std::size_t last = selected.find_last_not_of(blank_);
+    if (last == std::string::npos) return {};
+    std::string text = selected.substr(0, last + 1);
+    for (char& c : text) {
+        if (c == blank_) c = ' ';
+    }
+    return text;
+}
+
 void TEditMask::SelectAll() {
     anchor_ = 0;
-    caret_ = content_.size();
+    caret_ = EndPosition();
 }
 
 std::size_t TEditMask::EndPosition() const {
@@ -139,6 +152,37 @@ void TEditMask::BlankSelection() {
     caret_ = anchor_ = SelectionStart();
 }
 
+bool TEditMask::TypeCharacter(const std::string& character) {
+    const std::string digit = WithAsciiDigits(character);
+    return digit.size() == 1 && Type(digit[0]);
+}
+
+bool TEditMask::BlankRange(std::size_t from, std::size_t to) {
+    to = std::min(to, content_.size());
+    if (from >= to) return false;
+    const Snapshot before = Save();
+    anchor_ = from;
+    caret_ = to;
+    BlankSelection();
+    return Commit(before);
+}
+
+bool TEditMask::DeleteRunBefore() {
+    if (HasSelection()) return Backspace();
+    return BlankRange(PreviousRunStart(caret_), caret_);
+}
+
+bool TEditMask::DeleteRunAfter() {
+    if (HasSelection()) return Delete();
+    // Past the last digit Ctrl+Right stays put: nothing is left to delete.
+    return BlankRange(caret_, NextRunEnd(caret_));
+}
+
+bool TEditMask::DeleteToStart() {
+    if (HasSelection()) return Backspace();
+    return BlankRange(0, caret_);
+}
+
 bool TEditMask::Type(char c) {
     if (!IsDigit(c)) return false;
     if (SelectionStart() >= content_.size()) return false;
@@ -175,7 +219,8 @@ bool TEditMask::Delete() {
     return Commit(before);
 }
 
-bool TEditMask::Paste(const std::string& pasted) {
+bool TEditMask::Paste(const std::string& original) {
+    const std::string pasted = WithAsciiDigits(original);
     // What a terminal or a datasheet adds around a number is not part of it.
     std::size_t first = 0, last = pasted.size();
     while (first < last && IsSpace(pasted[first])) ++first;

@@ -31,9 +31,15 @@ public:
     std::size_t SelectionEnd() const { return caret_ < anchor_ ? anchor_ : caret_; }
     bool HasSelection() const { return caret_ != anchor_; }
     std::string SelectedText() const;
+    /// What copying the selection gives: its digits with the blanks between them
+    /// as spaces, without the blanks after the last digit; empty when the
+    /// selection holds no digit, so that copying it leaves the clipboard alone.
+    std::string CopiedText() const;
 
     /// Moves the caret to position (clamped); extend keeps the selection anchor.
     void MoveCaret(std::size_t position, bool extend = false);
+    /// Selects every position up to the last digit, where End goes: the blanks
+    /// after it show nothing, and an all-blank field has nothing to select.
     void SelectAll();
     /// Where End puts the caret: after the last non-blank position, so that a
     /// digit typed there is appended.
@@ -57,7 +63,18 @@ public:
     /// Overwrites from the selection start or caret. White space and line breaks
     /// around the text are dropped first; refused whole when what is left holds
     /// anything but digits or does not fit.
+    /// Digits of other scripts count as the digits they are.
     bool Paste(const std::string& text);
+    /// Types one character given as UTF-8: a digit of any script the field knows.
+    bool TypeCharacter(const std::string& character);
+    /// Ctrl+Backspace: blanks the selection, else the run of digits (and the
+    /// blanks) back to where Ctrl+Left goes, moving the caret there.
+    bool DeleteRunBefore();
+    /// Ctrl+Delete: blanks the selection, else from the caret to where
+    /// Ctrl+Right goes; the caret stays.
+    bool DeleteRunAfter();
+    /// Ctrl+U: blanks everything before the caret, as a line editor does.
+    bool DeleteToStart();
 
     /// One level of undo, as desktop edit fields have: brings back the content
     /// and selection before the last change; undoing again redoes it.
@@ -80,6 +97,9 @@ private:
     /// since it was saved. Returns true, what an accepted edit returns.
     bool Commit(const Snapshot& before);
     void BlankSelection();
+    /// Blanks from..to and puts the caret at from; false when nothing there
+    /// holds a digit.
+    bool BlankRange(std::size_t from, std::size_t to);
 
     std::string content_;
     std::string focusContent_;

@@ -5,18 +5,20 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Editor.H>
-#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 #include <FL/fl_utf8.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "forms/edit_menu.h"
+#include "forms/memo_rules.h"
 #include "forms/native_control.h"
-#include "forms/utf8.h"
+#include "forms/primary_selection.h"
 #include "forms/x_selection.h"
 
 namespace forms {
@@ -31,12 +33,13 @@ struct BufferHolder {
 
 class MemoWidget : private BufferHolder, public Fl_Text_Editor {
 public:
-    explicit MemoWidget(TMemo& memo) : Fl_Text_Editor(memo.Left, memo.Top, memo.Width, memo.Height), memo_(memo) {
+    explicit MemoWidget(TMemo& memo)
+        : Fl_Text_Editor(memo.Left, memo.Top, memo.Width, memo.Height), memo_(memo), font_(memo.Font) {
         Fl_Text_Editor::buffer(&textBuffer);
-        textfont(static_cast<Fl_Font>(toolkit::FontFace(memo.Font)));
-        textsize(toolkit::FontSize(memo.Font));
-        textcolor(ToFl(memo.Font.Color));
-        cursor_color(ToFl(memo.Font.Color));
+        textfont(static_cast<Fl_Font>(toolkit::FontFace(font_)));
+        textsize(toolkit::FontSize(font_));
+        textcolor(ToFl(font_.Color));
+        cursor_color(ToFl(font_.Color));
         color(ToFl(TColor::clWindow), ToFl(TColor::clHighlight));
         alwaysVertical_ = memo.ScrollBars == TScrollStyle::ssVertical || memo.ScrollBars == TScrollStyle::ssBoth;
         if (memo.ScrollBars == TScrollStyle::ssNone) scrollbar_width(0);
@@ -45,14 +48,7 @@ public:
         if (memo.ScrollBars != TScrollStyle::ssHorizontal && memo.ScrollBars != TScrollStyle::ssBoth) {
             scrollbar_align(FL_ALIGN_RIGHT);
         }
-        // Characters the memo's face lacks (an Arabic decimal separator, say) are
-        // drawn in the fallback face.
-        const TFont fallback = toolkit::FallbackFont(memo.Font);
-        faces_[0] = {ToFl(memo.Font.Color), static_cast<Fl_Font>(toolkit::FontFace(memo.Font)),
-                     toolkit::FontSize(memo.Font), 0};
-        faces_[1] = {ToFl(memo.Font.Color), static_cast<Fl_Font>(toolkit::FontFace(fallback)),
-                     toolkit::FontSize(fallback), 0};
-        highlight_data(&styleBuffer, faces_, 2, 'A', nullptr, nullptr);
+        UseFaces();
         textBuffer.add_modify_callback(
             [](int position, int inserted, int deleted, int, const char* deletedText, void* data) {
                 auto* self = static_cast<MemoWidget*>(data);
@@ -76,12 +72,34 @@ public:
         } else {
             wrap_mode(WRAP_AT_BOUNDS, 0);
         }
+        // The lines the program writes are each whole on one row: where the
+        // memo's face cannot hold the widest of them, its narrow variant, as
+        // the crystal field does.
+        if (!Holds(font_, memo.WidestLines)) {
+            TFont narrow = font_;
+            narrow.Name = toolkit::NarrowFamily(font_.Name);
+            if (narrow.Name != font_.Name) {
+                font_ = narrow;
+                textfont(static_cast<Fl_Font>(toolkit::FontFace(font_)));
+                UseFaces();
+            }
+        }
+    }
+    ~MemoWidget() override { native::ForgetPrimaryOwner(this); }
+
+    /// X habit: what is selected is the primary selection, however it was
+    /// selected; another program taking the primary selection takes the
+    /// highlight away.
+    void OfferPrimary() {
+        const std::string copied = memo_.CopiedText();
+        if (copied.empty()) return;
+        native::OfferPrimary(copied, this, [this] { textBuffer.unselect(); });
     }
 
-    /// The most text the memo holds: more than any real use, and never more than
-    /// copying can hand to another program in one piece.
+    /// The most text the memo holds on screen: within the memo's rules, and
+    /// never more than copying can hand to another program in one piece.
     static std::size_t Limit() {
-        static const std::size_t limit = std::min<std::size_t>(std::size_t{1} << 20, native::LargestServableText());
+        static const std::size_t limit = std::min(kMemoLimit, native::LargestServableText());
         return limit;
     }
 
@@ -225,8 +243,7 @@ private:
         }
         if (event == FL_PUSH && Fl::event_button() == FL_MIDDLE_MOUSE) {
             if (Fl::focus() != this) take_focus();
-            insert_position(xy_to_position(Fl::event_x(), Fl::event_y(), CURSOR_POS));
-            PasteFrom(false);  // X habit: where the mouse is
+            PastePrimaryAt(xy_to_position(Fl::event_x(), Fl::event_y(), CURSOR_POS));  // X habit
             return 1;
         }
         // Text arrives only through PasteFrom and DropAt, which know the limit.
@@ -239,12 +256,6 @@ private:
             const int key = Fl::event_key(), state = Fl::event_state();
             // Tab moves the focus on, as in other controls.
             if (key == FL_Tab && !(state & FL_CTRL)) return 0;
-            if (IsMenuKey(key, state)) {
-                int cursorX = x(), cursorY = y();
-                position_to_xy(insert_position(), &cursorX, &cursorY);
-                ShowMenu(cursorX, cursorY + textsize());
-                return 1;
-            }
             // Left or Right on a selection ends it at its own start or end, as in
             // GTK's text views; the editor would move one on from the caret.
             int start = 0, end = 0;
@@ -254,12 +265,9 @@ private:
                 show_insert_position();
                 return 1;
             }
-            if ((state & FL_CTRL) && (key == 'z' || key == 'Z')) {
-                Run(EditCommand::Undo);
-                return 1;
-            }
-            if (((state & FL_CTRL) && (key == 'v' || key == 'V')) || ((state & FL_SHIFT) && key == FL_Insert)) {
-                PasteFrom(true);
+            const EditCommand command = CommandForKey(key, state);
+            if (command != EditCommand::Nothing) {
+                Run(command);
                 return 1;
             }
             // What typing adds: a line break for Enter, else printable text.
@@ -269,7 +277,7 @@ private:
                                                                        : 0;
             if (typed > 0 && !(state & (FL_CTRL | FL_ALT | FL_META)) &&
                 (!Fits(SelectedBytes(), static_cast<std::size_t>(typed)) || !RoomToGrow(static_cast<std::size_t>(typed)))) {
-                fl_beep(FL_BEEP_ERROR);
+                toolkit::Beep();
                 return 1;
             }
         }
@@ -278,6 +286,25 @@ private:
 
     int ScrollBarWidth() const { return scrollbar_width() ? scrollbar_width() : Fl::scrollbar_size(); }
 
+    // Characters the memo's face lacks (an Arabic decimal separator, say) are
+    // drawn in the fallback face.
+    void UseFaces() {
+        const TFont fallback = toolkit::FallbackFont(font_);
+        faces_[0] = {ToFl(font_.Color), static_cast<Fl_Font>(toolkit::FontFace(font_)), toolkit::FontSize(font_), 0};
+        faces_[1] = {ToFl(font_.Color), static_cast<Fl_Font>(toolkit::FontFace(fallback)),
+                     toolkit::FontSize(fallback), 0};
+        highlight_data(&styleBuffer, faces_, 2, 'A', nullptr, nullptr);
+    }
+
+    // Whether each line fits the wrap width in the face.
+    bool Holds(const TFont& font, const std::vector<std::string>& lines) const {
+        toolkit::UseFont(font);
+        const int room = alwaysVertical_ ? text_area.w : w() - Fl::box_dw(box()) - ScrollBarWidth();
+        return std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return fl_width(line.c_str(), static_cast<int>(line.size())) <= room;
+        });
+    }
+
     // Keeps the face of each byte in step with the text: 'B' for the bytes of a
     // character that the memo's face lacks and the fallback has.
     void Restyle(int position, int inserted, int deleted) {
@@ -285,7 +312,7 @@ private:
         if (inserted <= 0) return;
         char* raw = textBuffer.text_range(position, position + inserted);
         std::string faces(static_cast<std::size_t>(inserted), 'A');
-        const TFont fallback = toolkit::FallbackFont(memo_.Font);
+        const TFont fallback = toolkit::FallbackFont(font_);
         for (int i = 0; i < inserted;) {
             const auto lead = static_cast<unsigned char>(raw[i]);
             if (lead < 0x80) {
@@ -295,7 +322,7 @@ private:
             int length = 0;
             const auto character = static_cast<char32_t>(fl_utf8decode(raw + i, raw + inserted, &length));
             length = std::max(length, 1);
-            if (!toolkit::HasGlyph(memo_.Font, character) && toolkit::HasGlyph(fallback, character)) {
+            if (!toolkit::HasGlyph(font_, character) && toolkit::HasGlyph(fallback, character)) {
                 faces.replace(static_cast<std::size_t>(i), static_cast<std::size_t>(length),
                               static_cast<std::size_t>(length), 'B');
             }
@@ -319,12 +346,18 @@ private:
     }
 
     void ShowMenu(int menuX, int menuY) {
-        Run(PopUpEditMenu({undoable_, textBuffer.selected() != 0, textBuffer.length() > 0}, menuX, menuY));
+        Run(PopUpEditMenu(MenuStateOf(memo_, undoable_), menuX, menuY));
+    }
+
+    void ShowMenuAtCaret() {
+        int cursorX = x(), cursorY = y();
+        position_to_xy(insert_position(), &cursorX, &cursorY);
+        ShowMenu(cursorX, cursorY + textsize());
     }
 
     // Whether adding bytes in place of replaced ones stays within the limit.
     bool Fits(std::size_t replaced, std::size_t adding) const {
-        return static_cast<std::size_t>(textBuffer.length()) - replaced + adding <= Limit();
+        return MemoFits(static_cast<std::size_t>(textBuffer.length()), replaced, adding, Limit());
     }
 
     // What typing and pastes replace.
@@ -333,11 +366,9 @@ private:
         return textBuffer.selection_position(&start, &end) ? static_cast<std::size_t>(end - start) : 0;
     }
 
-    // Whether text can go in whole in place of replaced bytes: well-formed UTF-8
-    // (what the memo draws and tells the bus is read as such), within the limit,
-    // and without a NUL, which the buffer cannot carry.
+    // Whether text can go in whole in place of replaced bytes, by the memo's rules.
     bool Takes(const std::string& text, std::size_t replaced) const {
-        return IsUtf8(text) && text.find('\0') == std::string::npos && Fits(replaced, text.size()) &&
+        return MemoTakes(text, static_cast<std::size_t>(textBuffer.length()), replaced, Limit()) &&
                RoomToGrow(text.size());
     }
 
@@ -372,7 +403,7 @@ private:
         const std::optional<std::string> text = native::ReceiveSelection(clipboard);
         if (text) CheckRoom(*text);
         if (!text || !Takes(*text, SelectedBytes())) {
-            fl_beep(FL_BEEP_ERROR);
+            toolkit::Beep();
             return;
         }
         int start = 0, end = 0;
@@ -385,11 +416,16 @@ private:
     }
 
     // A drop is a paste where it lands, beside the selection, not over it.
-    void DropAt(int position) {
-        const std::optional<std::string> text = native::ReceiveDrop();
+    void DropAt(int position) { InsertAt(native::ReceiveDrop(), position); }
+
+    // The middle button pastes the primary selection where the pointer is, not
+    // over what is highlighted.
+    void PastePrimaryAt(int position) { InsertAt(native::ReceiveSelection(false), position); }
+
+    void InsertAt(const std::optional<std::string>& text, int position) {
         if (text) CheckRoom(*text);
         if (!text || !Takes(*text, 0)) {
-            fl_beep(FL_BEEP_ERROR);
+            toolkit::Beep();
             return;
         }
         textBuffer.unselect();
@@ -398,25 +434,88 @@ private:
         show_insert_position();
     }
 
+    // What Ctrl+Left and Ctrl+Right step over: letters, digits and any
+    // character beyond ASCII, and a point or comma between digits (a figure).
+    bool InWord(int position) const {
+        const auto at = [&](int p) { return static_cast<unsigned char>(textBuffer.byte_at(p)); };
+        const unsigned char c = at(position);
+        if (std::isalnum(c) || c >= 0x80) return true;
+        return (c == '.' || c == ',') && position > 0 && position + 1 < textBuffer.length() &&
+               std::isdigit(at(position - 1)) && std::isdigit(at(position + 1));
+    }
+
+    // Deletes from the caret back to the start of the word before it (or on to
+    // its end), as Ctrl+Backspace and Ctrl+Delete do; a selection goes instead.
+    void DeleteWord(bool before) {
+        if (SelectedBytes() > 0) {
+            kf_delete(0, this);
+            return;
+        }
+        const int caret = insert_position(), length = textBuffer.length();
+        int other = caret;
+        if (before) {
+            while (other > 0 && !InWord(other - 1)) --other;
+            while (other > 0 && InWord(other - 1)) --other;
+        } else {
+            while (other < length && !InWord(other)) ++other;
+            while (other < length && InWord(other)) ++other;
+        }
+        if (other == caret) {
+            toolkit::Beep();
+            return;
+        }
+        textBuffer.remove(std::min(caret, other), std::max(caret, other));
+        insert_position(std::min(caret, other));
+        show_insert_position();
+    }
+
+    // Ctrl+U: from the start of the caret's line to the caret, as a line editor does.
+    void DeleteToLineStart() {
+        if (SelectedBytes() > 0) {
+            kf_delete(0, this);
+            return;
+        }
+        const int caret = insert_position(), start = textBuffer.line_start(caret);
+        if (start == caret) {
+            toolkit::Beep();
+            return;
+        }
+        textBuffer.remove(start, caret);
+        insert_position(start);
+        show_insert_position();
+    }
+
     void Run(EditCommand command) {
         switch (command) {
             case EditCommand::Nothing: break;
             case EditCommand::Undo:
                 if (!undoable_) {
-                    fl_beep(FL_BEEP_ERROR);
+                    toolkit::Beep();
                     break;
                 }
                 kf_undo(0, this);
                 break;
-            case EditCommand::Cut: kf_cut(0, this); break;
-            case EditCommand::Copy: kf_copy(0, this); break;
+            case EditCommand::Cut:
+                // Nothing selected, nothing cut (the toolkit's cut would delete the next character).
+                if (SelectedBytes() == 0) break;
+                CopyToClipboard(memo_);
+                kf_delete(0, this);
+                break;
+            case EditCommand::Copy: CopyToClipboard(memo_); break;
             case EditCommand::Paste: PasteFrom(true); break;
-            case EditCommand::Delete: kf_delete(0, this); break;
+            case EditCommand::Delete:
+                if (SelectedBytes() > 0) kf_delete(0, this);
+                break;
             case EditCommand::SelectAll: kf_select_all(0, this); break;
+            case EditCommand::DeleteWordBefore: DeleteWord(true); break;
+            case EditCommand::DeleteWordAfter: DeleteWord(false); break;
+            case EditCommand::DeleteToLineStart: DeleteToLineStart(); break;
+            case EditCommand::Menu: ShowMenuAtCaret(); break;
         }
     }
 
     TMemo& memo_;
+    TFont font_;  // the memo's face, or its narrow variant
     Style_Table_Entry faces_[2];
     bool alwaysVertical_ = false;
     bool programChange_ = false;
@@ -453,6 +552,7 @@ public:
         if (auto* widget = WidgetOf<MemoWidget>(memo_)) {
             widget->ProgramAppend(added);
         } else {
+            if (!MemoFits(text_.size(), 0, added.size(), kMemoLimit)) throw std::length_error("the text area is full");
             text_ += added;
         }
     }
@@ -462,8 +562,11 @@ public:
     }
     bool Replace(std::size_t from, std::size_t to, const std::string& text) {
         if (auto* widget = WidgetOf<MemoWidget>(memo_)) return widget->Replace(from, to, text);
+        // The same rules as on screen, before the memo has its widget.
         from = std::min(from, text_.size());
-        text_.replace(from, std::clamp(to, from, text_.size()) - from, text);
+        to = std::clamp(to, from, text_.size());
+        if (!MemoTakes(text, text_.size(), to - from, kMemoLimit)) return false;
+        text_.replace(from, to - from, text);
         return true;
     }
     // Hands the text to a new widget.
@@ -526,6 +629,13 @@ void TMemo::Select(std::size_t from, std::size_t to) {
     Changed();
 }
 
+std::string TMemo::CopiedText() const {
+    std::size_t from = 0, to = 0;
+    auto* widget = WidgetOf<MemoWidget>(*this);
+    if (widget == nullptr || !widget->Selection(from, to)) return {};
+    return widget->Range(static_cast<int>(from), static_cast<int>(to));
+}
+
 TRect TMemo::CharacterBounds(std::size_t position) const {
     if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->CharacterBounds(position);
     return Bounds();
@@ -552,18 +662,9 @@ void TMemo::BufferChanged(std::size_t position, const std::string& deleted, cons
 }
 
 void TMemo::Changed() {
-    std::size_t from = 0, to = 0;
-    if (!Selection(from, to)) from = to = 0;
-    const std::size_t caret = Caret();
-    const bool caretMoved = caret != toldCaret_;
-    const bool selectionChanged = from != toldFrom_ || to != toldTo_;
-    toldCaret_ = caret;
-    toldFrom_ = from;
-    toldTo_ = to;
-    TControlListener* listener = Listener();
-    if (listener == nullptr) return;
-    if (caretMoved) listener->CaretMoved(*this);
-    if (selectionChanged) listener->SelectionChanged(*this);
+    if (ReportCaretAndSelection()) {
+        if (auto* widget = WidgetOf<MemoWidget>(*this)) widget->OfferPrimary();
+    }
 }
 
 void TMemo::CreateNative() {

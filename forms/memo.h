@@ -27,6 +27,10 @@ public:
     /// The whole text as it stands, line breaks included.
     std::string Text() const;
     TScrollStyle ScrollBars = TScrollStyle::ssNone;
+    /// The widest lines the program will write, each to be shown whole on one
+    /// row: where the memo's face cannot, the widget takes its narrow variant.
+    /// Read when the form is shown.
+    std::vector<std::string> WidestLines;
     void CreateNative() override;
 
     std::string Content() const override { return Text(); }
@@ -37,9 +41,12 @@ public:
     bool Selection(std::size_t& from, std::size_t& to) const override;
     void SetCaret(std::size_t position) override;
     void Select(std::size_t from, std::size_t to) override;
-    /// False, changing nothing, when the memo cannot take the text whole (its
-    /// limit, or a NUL byte).
+    /// False, changing nothing, when the memo cannot take the text whole by its
+    /// rules (memo_rules.h: its limit, UTF-8, no NUL), before the form is shown
+    /// as after.
     bool ReplaceText(std::size_t from, std::size_t to, const std::string& text) override;
+    /// The selected text; nothing before the form is shown.
+    std::string CopiedText() const override;
     TRect CharacterBounds(std::size_t position) const override;
     bool PositionAt(int x, int y, std::size_t& position) const override;
     /// As the widget wraps the lines, once the form is shown.
@@ -55,10 +62,6 @@ public:
 private:
     class LineList;
     std::unique_ptr<LineList> lines_;
-    // What the listener was last told.
-    std::size_t toldCaret_ = 0;
-    std::size_t toldFrom_ = 0;
-    std::size_t toldTo_ = 0;
 };
 
 }  // namespace forms

@@ -35,6 +35,14 @@ public:
     virtual void SetCaret(std::size_t position) = 0;
     /// Selects from..to (clamped); the caret goes to the end.
     virtual void Select(std::size_t from, std::size_t to) = 0;
+    /// What copying the selection gives; empty when there is nothing to copy,
+    /// and then copying leaves the clipboard as it was.
+    virtual std::string CopiedText() const {
+        std::size_t from = 0, to = 0;
+        return Selection(from, to) ? Content().substr(from, to - from) : std::string();
+    }
+    /// Whether there is anything to select.
+    virtual bool HasText() const { return !Content().empty(); }
     /// Replaces the bytes from..to as the user's edit would, one that can be
     /// undone; false, changing nothing, when the control's rules refuse it.
     virtual bool ReplaceText(std::size_t from, std::size_t to, const std::string& text) = 0;
@@ -61,6 +69,31 @@ public:
         }
         return starts;
     }
+
+protected:
+    /// Tells the listener whether the caret or the selection moved since it last
+    /// heard, whichever client moved them; true when the selection did.
+    bool ReportCaretAndSelection() {
+        std::size_t from = 0, to = 0;
+        if (!Selection(from, to)) from = to = 0;
+        const std::size_t caret = Caret();
+        const bool caretMoved = caret != toldCaret_;
+        const bool selectionChanged = from != toldFrom_ || to != toldTo_;
+        toldCaret_ = caret;
+        toldFrom_ = from;
+        toldTo_ = to;
+        if (TControlListener* listener = Listener()) {
+            if (caretMoved) listener->CaretMoved(*this);
+            if (selectionChanged) listener->SelectionChanged(*this);
+        }
+        return selectionChanged;
+    }
+
+private:
+    // What the listener was last told: the caret, and the selection (0..0 for none).
+    std::size_t toldCaret_ = 0;
+    std::size_t toldFrom_ = 0;
+    std::size_t toldTo_ = 0;
 };
 
 }  // namespace forms

@@ -39,4 +39,56 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
+void AppendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+std::string WithAsciiDigits(std::string_view text) {
+    // The zeros of the scripts, each followed by its other nine digits in order.
+    static constexpr char32_t kZeros[] = {0x0660, 0x06F0, 0xFF10};
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        // All three ranges are two- or three-byte forms.
+        const std::size_t length = lead >= 0xC0 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : 1;
+        char32_t code = 0;
+        bool whole = i + length <= text.size() && length > 1;
+        if (whole) {
+            code = lead & (length == 2 ? 0x1F : 0x0F);
+            for (std::size_t k = 1; k < length; ++k) {
+                const auto next = static_cast<unsigned char>(text[i + k]);
+                whole = whole && (next & 0xC0) == 0x80;
+                code = (code << 6) | (next & 0x3F);
+            }
+        }
+        char digit = 0;
+        for (const char32_t zero : kZeros) {
+            if (whole && code >= zero && code <= zero + 9) digit = static_cast<char>('0' + (code - zero));
+        }
+        if (digit != 0) {
+            out += digit;
+            i += length;
+        } else {
+            out += text[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
 }  // namespace forms

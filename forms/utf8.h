@@ -1,7 +1,9 @@
-// Internal to the class library: the one check that text from outside (a paste,
-// a drop, a screen reader's edit) is well-formed UTF-8 before a control takes it.
+// Internal to the class library: UTF-8 as the controls meet it: the one check
+// that text from outside (a paste, a drop, a screen reader's edit) is well-formed
+// before a control takes it, the one encoder, and digits of other scripts.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace forms {
@@ -9,5 +11,14 @@ namespace forms {
 /// Whether the bytes are UTF-8 as the standard defines it: no stray or missing
 /// continuation bytes, no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsUtf8(std::string_view text);
+
+/// Appends the UTF-8 form of a code point (at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t code);
+
+/// The text with the decimal digits of other scripts that people type numbers
+/// in (Arabic-Indic U+0660..U+0669, Extended Arabic-Indic U+06F0..U+06F9 as on
+/// a Persian keyboard, full-width U+FF10..U+FF19) as the digits 0..9; all else
+/// stays as it is.
+std::string WithAsciiDigits(std::string_view text);
 
 }  // namespace forms

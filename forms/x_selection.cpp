@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "forms/accessibility.h"
+#include "forms/primary_selection.h"
+#include "forms/utf8.h"
 
 namespace forms::native {
 
@@ -191,7 +193,11 @@ void KeepAlive(Display* display) {
     }
     for (const int type : {SelectionRequest, SelectionClear}) {
         while (XCheckTypedEvent(display, type, &event)) {
-            if (!PutRequestRight(&event, nullptr)) fl_handle(event);
+            if (PutRequestRight(&event, nullptr)) continue;
+            // Handed to the toolkit straight, past its system handlers: the
+            // controls hear here that another program took the primary selection.
+            NoticePrimaryLoss(&event, nullptr);
+            fl_handle(event);
         }
     }
     if (exposed) Fl::flush();
@@ -256,14 +262,7 @@ bool ReadProperty(Display* display, Window window, Atom property, Atom& type, st
 
 std::string Latin1ToUtf8(const std::string& text) {
     std::string utf8;
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (unsigned char c : text) AppendUtf8(utf8, c);  // Latin-1 bytes are the first 256 code points
     return utf8;
 }
 

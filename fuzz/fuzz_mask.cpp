@@ -1,7 +1,8 @@
-// Fuzzes the masked-edit rules: any sequence of keys, pastes, caret moves, focus
-// changes, Escapes, undos and double-clicks leaves nine positions of digits or
-// blanks, the caret and selection inside them, and a refused edit changes
-// nothing. The field's widget draws these rules' state and keeps none of its own,
+// Fuzzes the masked-edit rules: any sequence of keys (digits of any script, the
+// word keys), pastes, caret moves, focus changes, Escapes, undos and
+// double-clicks leaves nine positions of digits or blanks, the caret and
+// selection inside them, and a refused edit changes nothing; a copy holds the
+// selection's digits and no blank after them. The field's widget draws these rules' state and keeps none of its own,
 // so what the screen shows cannot drift from what is checked here.
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,10 @@ void CheckInvariants(const forms::TEditMask& mask) {
     const std::string text = mask.Text();
     Check(text.size() <= 9 && (text.empty() || text.back() != ' '));
     Check(mask.Content().compare(0, text.size(), text) == 0);
+    const std::string copied = mask.CopiedText();
+    const std::string selected = mask.SelectedText();
+    Check(copied.empty() == (selected.find_first_not_of(' ') == std::string::npos));
+    Check(copied.empty() || (copied.back() != ' ' && selected.compare(0, copied.size(), copied) == 0));
 }
 
 }  // namespace
@@ -36,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const uint8_t op = next();
         const std::string before = mask.Content();
         bool changed = true;
-        switch (op % 13) {
+        switch (op % 17) {
             case 0: changed = mask.Type(static_cast<char>(next())); break;
             case 1: changed = mask.Backspace(); break;
             case 2: changed = mask.Delete(); break;
@@ -54,10 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             case 10: changed = mask.Undo(); break;
             case 11: mask.SelectRunAt(next() % 16); break;
             case 12: mask.MoveCaret(mask.EndPosition(), next() & 1); break;
+            case 13: {
+                std::string character;
+                for (int n = next() % 4; n > 0; --n) character += static_cast<char>(next());
+                changed = mask.TypeCharacter(character);
+                break;
+            }
+            case 14: changed = mask.DeleteRunBefore(); break;
+            case 15: changed = mask.DeleteRunAfter(); break;
+            case 16: changed = mask.DeleteToStart(); break;
             default: mask.MoveCaret(mask.Caret() == 0 ? 0 : mask.Caret() - 1, next() & 1); break;
         }
         if (!changed) Check(mask.Content() == before);
-        if (op % 13 == 12) Check(mask.Caret() == mask.Text().size());
+        if (op % 17 == 12) Check(mask.Caret() == mask.Text().size());
         CheckInvariants(mask);
     }
     return 0;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "calc/report.h"
 
@@ -190,7 +192,12 @@ TEST_F(RegionalSettings, ReadsLcAllThenLcNumericThenLang) {
     EXPECT_EQ(calc::ReadRegionalDecimalSeparator(), ".");
     Set("LC_ALL", kGerman);
     EXPECT_EQ(calc::ReadRegionalDecimalSeparator(), ",");
-    Set("LC_ALL", "");  // an empty variable names nothing
+    // An empty variable names nothing: the next one is read. Without LC_NUMERIC
+    // that is LANG, so that an empty LC_ALL taken as an unusable name shows.
+    unsetenv("LC_NUMERIC");
+    Set("LC_ALL", "");
+    EXPECT_EQ(calc::ReadRegionalDecimalSeparator(), ",");
+    Set("LC_NUMERIC", "C");
     EXPECT_EQ(calc::ReadRegionalDecimalSeparator(), ".");
 }
 
@@ -202,6 +209,41 @@ TEST_F(RegionalSettings, LeavesTheProcessLocaleAlone) {
     char printed[16];
     std::snprintf(printed, sizeof printed, "%.1f", 2.5);
     EXPECT_STREQ(printed, "2.5");
+}
+
+TEST(WidestReportLines, NoLineOfTheWindowsRatesIsLonger) {
+    const TReportLines widest = calc::WidestReportLines();
+    ASSERT_EQ(widest.size(), 5u);
+    const auto longest = [&](const std::string& line) {
+        for (const std::string& candidate : widest) {
+            if (!line.empty() && candidate.compare(0, 5, line, 0, 5) == 0) return candidate.size();
+        }
+        return std::size_t{0};
+    };
+    const char* bauds[] = {"600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000", "57600",
+                           "115200"};
+    // Crystals across the field's range, and those that put X at 0 and 1, where
+    // the generated rate is furthest from the one asked for.
+    std::vector<long long> crystals;
+    for (long long crystal = 1; crystal <= 999999999; crystal = crystal * 7 / 5 + 1) crystals.push_back(crystal);
+    for (const char* baud : bauds) {
+        for (const long long divisor : {16LL, 64LL}) {
+            const long long unit = divisor * std::atoll(baud);
+            for (const long long crystal : {unit, unit * 3 / 2, unit * 3 / 2 + 1, unit * 2, unit * 5 / 2}) {
+                crystals.push_back(crystal);
+            }
+        }
+    }
+    for (const long long crystal : crystals) {
+        for (const char* baud : bauds) {
+            for (const char* brgh : {"0", "1"}) {
+                for (const std::string& line : RunCalculation(std::to_string(crystal), brgh, baud)) {
+                    if (line.empty()) continue;
+                    EXPECT_LE(line.size(), longest(line)) << line;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

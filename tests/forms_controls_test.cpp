@@ -11,6 +11,7 @@
 
 #include "forms/form_loader.h"
 #include "forms/labelling.h"
+#include "forms/memo_rules.h"
 #include "loader_form.h"
 
 namespace {
@@ -103,6 +104,24 @@ TEST(MemoLines, TypedTextWithoutABreakIsALastLine) {
     EXPECT_TRUE(memo.ReplaceText(100, 200, "!"));  // clamped to the end
     EXPECT_EQ(memo.Text(), "typed\nadded\n!");
     EXPECT_EQ(memo.Lines()[2], "!");
+}
+
+TEST(MemoLines, BeforeItsWidgetTheMemoKeepsItsRules) {
+    forms::TMemo memo(nullptr);
+    memo.Lines().Add("Required  Baud = 600");
+    const std::string before = memo.Text();
+    // Refused whole: a byte that is not UTF-8, a NUL, more than the limit.
+    for (const std::string& text : {std::string("\xFF"), std::string("a\0b", 3),
+                                     std::string(forms::kMemoLimit, 'x')}) {
+        EXPECT_FALSE(memo.ReplaceText(0, 0, text)) << text.size();
+        EXPECT_EQ(memo.Text(), before);
+    }
+    // In place of what is there, up to the limit exactly.
+    EXPECT_TRUE(memo.ReplaceText(0, before.size(), std::string(forms::kMemoLimit, 'x')));
+    EXPECT_EQ(memo.Text().size(), forms::kMemoLimit);
+    EXPECT_THROW(memo.Lines().Add("more"), std::length_error);
+    EXPECT_TRUE(memo.ReplaceText(0, forms::kMemoLimit, "\u066B"));
+    EXPECT_EQ(memo.Text(), "\u066B");
 }
 
 // ----- tab order

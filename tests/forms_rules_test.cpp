@@ -1,8 +1,9 @@
 // The toolkit-free rules of the class library: the masked edit as key sequences,
-// the list box's type-ahead, the error box's text, and which bus addresses are
-// joined.
+// the memo's text, the list box's type-ahead and scrolling, the error box's
+// text, and which bus addresses are joined.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "forms/accessibility.h"
 #include "forms/list_box.h"
 #include "forms/mask_rules.h"
+#include "forms/memo_rules.h"
 #include "forms/message_text.h"
 
 namespace {
@@ -22,7 +24,8 @@ const char* kMask = "999999999;0; ";
 // '>' Delete, 'L'/'R' caret left/right, 'H' Home, 'E' past the last position,
 // 'e' End (after the last digit), 'S' select all, 'F' focus arrives, 'X' Escape,
 // 'x' a refused letter, '[' shift+left, 'U' undo, 'w'/'W' Ctrl+Left/Right, 'c' a
-// click at the last position boundary.
+// click at the last position boundary, 'b'/'d' Ctrl+Backspace/Ctrl+Delete, 'u'
+// Ctrl+U.
 void Play(TEditMask& mask, const std::string& keys) {
     for (char key : keys) {
         switch (key) {
@@ -41,6 +44,9 @@ void Play(TEditMask& mask, const std::string& keys) {
             case 'S': mask.SelectAll(); break;
             case 'F': mask.KeepForEscape(); break;
             case 'X': mask.Restore(); break;
+            case 'b': mask.DeleteRunBefore(); break;
+            case 'd': mask.DeleteRunAfter(); break;
+            case 'u': mask.DeleteToStart(); break;
             default: mask.Type(key); break;
         }
     }
@@ -107,10 +113,75 @@ INSTANTIATE_TEST_SUITE_P(
                     // One level of undo; undoing again redoes; a refused key leaves the step.
                     KeyCase{"2U", "4000000  ", 0, "4000000"},
                     KeyCase{"2UU", "2000000  ", 1, "2000000"},
-                    KeyCase{"S7xU", "4000000  ", 9, "4000000"},
+                    KeyCase{"S7xU", "4000000  ", 7, "4000000"},
                     KeyCase{"R>R>U", "4 00000  ", 2, "4 00000"},
                     KeyCase{"S>XU", "         ", 0, ""},
-                    KeyCase{"U", "4000000  ", 0, "4000000"}));
+                    KeyCase{"U", "4000000  ", 0, "4000000"},
+                    // Ctrl+Backspace and Ctrl+Delete blank the run of digits before or
+                    // after the caret (a selection instead, when there is one); Ctrl+U
+                    // everything before the caret. The positions stay.
+                    KeyCase{"eb", "         ", 0, ""},
+                    KeyCase{"RRRb", "   0000  ", 0, "   0000"},
+                    KeyCase{"RRRd", "400      ", 3, "400"},
+                    KeyCase{"Hd", "         ", 0, ""},
+                    KeyCase{"ed", "4000000  ", 7, "4000000"},
+                    KeyCase{"Hb", "4000000  ", 0, "4000000"},
+                    KeyCase{"R>eb", "4        ", 2, "4"},
+                    KeyCase{"R>ebb", "         ", 0, ""},
+                    KeyCase{"R>Hd", "  00000  ", 0, "  00000"},
+                    KeyCase{"RRRu", "   0000  ", 0, "   0000"},
+                    KeyCase{"eu", "         ", 0, ""},
+                    KeyCase{"RRR[b", "40 0000  ", 2, "40 0000"},
+                    KeyCase{"ebU", "4000000  ", 7, "4000000"}));
+
+TEST(MaskCopy, CopiesDigitsWithoutTheBlanksAfterThemAndNothingForBlanks) {
+    struct Case {
+        const char* text;
+        std::size_t from, to;
+        const char* copied;
+    };
+    for (const Case& c : {Case{"4000000", 0, 9, "4000000"}, Case{"4000000", 5, 9, "00"}, Case{"4000000", 7, 9, ""},
+                          Case{"4 00000", 0, 9, "4 00000"}, Case{"4 00000", 1, 2, ""}, Case{"4 00000", 1, 4, " 00"},
+                          Case{" 5", 0, 9, " 5"}, Case{"", 0, 9, ""}}) {
+        TEditMask mask(kMask);
+        mask.SetText(c.text);
+        mask.MoveCaret(c.from);
+        mask.MoveCaret(c.to, true);
+        EXPECT_EQ(mask.CopiedText(), c.copied) << c.text << " " << c.from << ".." << c.to;
+    }
+    TEditMask underscores("999;1;_");
+    underscores.SetText("1 2");
+    underscores.SelectAll();
+    EXPECT_EQ(underscores.CopiedText(), "1 2");
+}
+
+TEST(MaskSelection, SelectAllReachesTheLastDigitAndSelectsNothingInABlankField) {
+    TEditMask mask(kMask);
+    mask.SelectAll();
+    EXPECT_FALSE(mask.HasSelection());
+    EXPECT_EQ(mask.Caret(), 0u);
+    mask.SetText("4 00000");
+    mask.SelectAll();
+    EXPECT_EQ(mask.SelectionStart(), 0u);
+    EXPECT_EQ(mask.SelectionEnd(), 7u);
+}
+
+TEST(MaskOtherScripts, DigitsOfOtherScriptsAreTypedAndPastedAsDigits) {
+    TEditMask mask(kMask);
+    mask.SetText("4000000");
+    for (const char* digit : {"\u0663", "\u06F7", "\uFF19", "5"}) EXPECT_TRUE(mask.TypeCharacter(digit)) << digit;
+    EXPECT_EQ(mask.Content(), "3795000  ");
+    // Not digits: the Arabic decimal separator, a superscript, a letter, two digits at once.
+    for (const char* other : {"\u066B", "\u00B2", "a", "12", ""}) EXPECT_FALSE(mask.TypeCharacter(other)) << other;
+    mask.SelectAll();
+    EXPECT_TRUE(mask.Paste("\u06F4\u06F0\u06F0\u06F0\u06F0\u06F0\u06F0\n"));  // from a Persian keyboard
+    EXPECT_EQ(mask.Text(), "4000000");
+    mask.SelectAll();
+    EXPECT_TRUE(mask.Paste("\uFF11\u0668\u06F4"));
+    EXPECT_EQ(mask.Text(), "184");
+    EXPECT_FALSE(mask.Paste("\u0664\u066B\u0665"));  // 4.5: refused whole
+    EXPECT_EQ(mask.Text(), "184");
+}
 
 TEST(MaskPaste, TakesDigitsThatFitAndRefusesTheRestWhole) {
     TEditMask mask(kMask);
@@ -228,6 +299,50 @@ TEST(MessageBoxClipboard, FramesCaptionTextAndButton) {
               "---------------------------\nVantorel\n---------------------------\n"
               "'' is not a valid integer value.\n---------------------------\nOK\n"
               "---------------------------\n");
+}
+
+TEST(MemoRules, TakesWellFormedTextWithoutNulWithinTheLimit) {
+    struct Case {
+        std::string text;
+        std::size_t size, replaced, limit;
+        bool taken;
+    };
+    for (const Case& c : {Case{"abc", 0, 0, 3, true}, Case{"abcd", 0, 0, 3, false}, Case{"abcd", 5, 2, 7, true},
+                          Case{"abcd", 5, 1, 7, false}, Case{"\u066B", 0, 0, 2, true}, Case{"\xD9", 0, 0, 9, false},
+                          Case{std::string("a\0", 2), 0, 0, 9, false}, Case{"", 9, 9, 0, true},
+                          Case{"a", 1, 2, 9, false}}) {
+        EXPECT_EQ(forms::MemoTakes(c.text, c.size, c.replaced, c.limit), c.taken)
+            << c.text.size() << " " << c.size << " " << c.replaced << " " << c.limit;
+    }
+}
+
+TEST(ListScrolling, AOneItemListSelectsWhatItScrollsToATallerOneOnlyScrolls) {
+    const auto list = [](int height) {
+        auto box = std::make_unique<forms::TListBox>(nullptr);
+        box->Items().Assign({"600", "1200", "2400", "4800", "9600"});
+        box->ItemHeight = 24;
+        box->Height = height;
+        box->SetItemIndex(0);
+        return box;
+    };
+    const auto oneRow = list(33);
+    ASSERT_EQ(oneRow->VisibleItems(), 1);
+    for (int notch = 0; notch < 3; ++notch) oneRow->ScrollBy(1);
+    EXPECT_EQ(oneRow->ItemIndex(), 3);  // 4800, shown and selected
+    EXPECT_EQ(oneRow->TopIndex(), 3);
+    oneRow->ScrollBy(9);
+    EXPECT_EQ(oneRow->ItemIndex(), 4);  // the last one; no further
+    oneRow->ScrollTo(1);                // the scroll bar
+    EXPECT_EQ(oneRow->ItemIndex(), 1);
+    EXPECT_EQ(oneRow->TopIndex(), 1);
+    const auto tall = list(4 + 3 * 24);
+    ASSERT_EQ(tall->VisibleItems(), 3);
+    tall->ScrollBy(1);
+    EXPECT_EQ(tall->TopIndex(), 1);
+    EXPECT_EQ(tall->ItemIndex(), 0);
+    tall->ScrollBy(5);
+    EXPECT_EQ(tall->TopIndex(), 2);  // as far as the last item shows
+    EXPECT_EQ(tall->ItemIndex(), 0);
 }
 
 // Only addresses of a bus that runs are joined: none that would start one

@@ -2,36 +2,57 @@
 // lines as shown and paragraphs, at, before and after an offset.
 #include "forms/text_spans.h"
 
+#include "forms/access/char_kinds.h"
+
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace forms {
 namespace {
 
-// ASCII kinds, as the accessibility module gives them for any character.
+// The code points of UTF-8 text.
+std::vector<gunichar> CodePoints(const std::string& text) {
+    std::vector<gunichar> characters;
+    for (const char* p = text.c_str(); *p != '\0'; p = g_utf8_next_char(p)) characters.push_back(g_utf8_get_char(p));
+    return characters;
+}
+
+TEST(CharKinds, LettersDigitsAndSeparatorsBetweenDigitsOfAnyScriptAreWords) {
+    struct Case {
+        const char* text;
+        std::vector<TCharKind> kinds;
+    };
+    using K = TCharKind;
+    for (const Case& c : {
+             Case{"a1 .", {K::Word, K::Word, K::Space, K::SentenceEnd}},
+             Case{"6.9", {K::Word, K::Word, K::Word}},
+             Case{"6,9", {K::Word, K::Word, K::Word}},
+             Case{"6.", {K::Word, K::SentenceEnd}},
+             Case{"\u0666\u066B\u0669", {K::Word, K::Word, K::Word}},  // Arabic-Indic 6٫9
+             Case{"%\n=", {K::Other, K::LineBreak, K::Other}},
+             Case{"\u00e9\u0301?", {K::Word, K::Word, K::SentenceEnd}},  // a letter with a combining mark
+             Case{"\u061F\u2026\u00A0", {K::SentenceEnd, K::SentenceEnd, K::Space}},
+         }) {
+        const std::vector<gunichar> characters = CodePoints(c.text);
+        ASSERT_EQ(characters.size(), c.kinds.size()) << c.text;
+        for (std::size_t i = 0; i < characters.size(); ++i) EXPECT_EQ(access::KindOf(characters, i), c.kinds[i]) << c.text << " " << i;
+    }
+}
+
+// The kinds the accessibility module gives each character, and the line
+// starts after each line break and at each wrap.
 TTextSpans SpansOf(const std::string& text, std::vector<int> wraps = {}) {
+    const std::vector<gunichar> characters = CodePoints(text);
     std::vector<TCharKind> kinds;
     std::vector<int> lineStarts = wraps;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const bool betweenDigits = i > 0 && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
-                                   std::isdigit(static_cast<unsigned char>(text[i + 1]));
-        if (std::isalnum(c) || ((c == '.' || c == ',') && betweenDigits)) {
-            kinds.push_back(TCharKind::Word);
-        } else if (c == '\n') {
-            kinds.push_back(TCharKind::LineBreak);
-            lineStarts.push_back(static_cast<int>(i) + 1);
-        } else if (c == ' ') {
-            kinds.push_back(TCharKind::Space);
-        } else if (c == '.' || c == '!' || c == '?') {
-            kinds.push_back(TCharKind::SentenceEnd);
-        } else {
-            kinds.push_back(TCharKind::Other);
-        }
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        kinds.push_back(access::KindOf(characters, i));
+        if (characters[i] == '\n') lineStarts.push_back(static_cast<int>(i) + 1);
     }
+    std::sort(lineStarts.begin(), lineStarts.end());
     return TTextSpans(kinds, lineStarts);
 }
 

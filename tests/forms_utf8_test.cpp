@@ -34,3 +34,35 @@ TEST(Utf8, TellsWellFormedTextFromEveryKindOfMalformedOne) {
 }
 
 }  // namespace
+
+TEST(Utf8, EncodesEveryLengthAsTheCheckAcceptsIt) {
+    for (const char32_t code : {U'\x41', U'\xE9', U'\x066B', U'\xFFFD', U'\x1F600', U'\x10FFFF'}) {
+        std::string encoded;
+        forms::AppendUtf8(encoded, code);
+        EXPECT_TRUE(forms::IsUtf8(encoded)) << static_cast<unsigned>(code);
+    }
+    std::string arabic;
+    forms::AppendUtf8(arabic, U'\x066B');
+    EXPECT_EQ(arabic, "\xD9\xAB");
+}
+
+TEST(Utf8, DigitsOfOtherScriptsBecomeAsciiDigitsAndNothingElseChanges) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case{"\u0660\u0669", "09"},            // Arabic-Indic
+             Case{"\u06F4\u06F0", "40"},            // Extended Arabic-Indic (Persian, Urdu)
+             Case{"\uFF10\uFF19", "09"},            // full-width
+             Case{"1\u066B5", "1\u066B5"},          // the Arabic decimal separator is no digit
+             Case{"\u065F\u066A\u06EF\u06FA", "\u065F\u066A\u06EF\u06FA"},  // beside the ranges
+             Case{"\uFF0F\uFF1A", "\uFF0F\uFF1A"},
+             Case{"\u0966", "\u0966"},              // Devanagari: not taken
+             Case{"\xD9", "\xD9"},                  // cut short: left as it is
+             Case{"\xEF\xBC", "\xEF\xBC"},
+             Case{"a\u06F5b", "a5b"},
+         }) {
+        EXPECT_EQ(forms::WithAsciiDigits(c.text), c.expected) << c.text;
+    }
+}

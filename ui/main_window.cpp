@@ -26,6 +26,8 @@ forms::TFormBindings TForm1::Bindings() {
 void TForm1::FormCreate(forms::TObject*) {
     ListBox1->SetItemIndex(0);
     ListBox2->SetItemIndex(0);
+    // Each line Calculate writes stays whole on one row of the results area.
+    Memo1->WidestLines = calc::WidestReportLines();
 }
 
 void TForm1::Button1Click(forms::TObject*) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "forms/access/char_kinds.h"
 #include "forms/access/node.h"
 #include "forms/scaling.h"
 #include "forms/text_spans.h"
@@ -228,25 +229,6 @@ gboolean SetCaretOffset(AtkText* text, gint offset) {
 }
 
 // ----- the pieces a screen reader reads: characters, words, sentences, lines
-
-TCharKind KindOf(const std::vector<gunichar>& characters, std::size_t i) {
-    const gunichar c = characters[i];
-    if (c == '\n') return TCharKind::LineBreak;
-    if (g_unichar_isspace(c)) return TCharKind::Space;
-    if (g_unichar_isalnum(c) || g_unichar_ismark(c)) return TCharKind::Word;
-    // A decimal or thousands separator between digits belongs to the number,
-    // whichever the regional settings use.
-    const bool separator = c == '.' || c == ',' || c == '\'' || c == 0x066B || c == 0x066C;
-    if (separator && i > 0 && i + 1 < characters.size() && g_unichar_isdigit(characters[i - 1]) &&
-        g_unichar_isdigit(characters[i + 1])) {
-        return TCharKind::Word;
-    }
-    for (gunichar end : {gunichar{'.'}, gunichar{'!'}, gunichar{'?'}, gunichar{0x2026}, gunichar{0x061F},
-                         gunichar{0x06D4}, gunichar{0x3002}, gunichar{0xFF01}, gunichar{0xFF1F}}) {
-        if (c == end) return TCharKind::SentenceEnd;
-    }
-    return TCharKind::Other;
-}
 
 // The part of a text control's text around an offset as characters: their
 // kinds, where its shown lines begin, and where each character starts in the

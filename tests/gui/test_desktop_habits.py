@@ -5,11 +5,13 @@ the window, the icon, and the one line said without a display."""
 
 import os
 import subprocess
+import tempfile
+import time
 import unittest
 
 from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 
-from main_window_layout import (BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS,
+from main_window_layout import (BAUD, BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS,
                                  SCREENSHOTS, TITLE)
 from screen import RED, pixels, runs
 from test_main_window import START_LINES, MainWindowDriver
@@ -105,11 +107,13 @@ class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
                 columns = [any(RED(row[x]) for row in inner) for x in range(len(inner[0]))]
                 self.assertEqual(runs(columns), len(content))
                 self.assertFalse(columns[-1] or columns[0], "a digit touches the field's edge")
-        cases = [("20000000", 10, 1, "results-wrapped.png",
+        cases = [("20000000", 10, 1, "results-115200.png",
                   ["Required  Baud = 115200", "Generated Baud = 113636.3636", "Error = -1.3573 %", "", "BRGH = 10"]),
+                 ("4000000", 4, 0, "results-9600.png",
+                  ["Required  Baud = 9600", "Generated Baud = 8928.5714", "Error = -6.994 %", "", "BRGH = 6"]),
                  ("4000000", 10, 0, "results-failure.png", [" Error Genreating the baud rate"])]
         for crystal, downs, brgh, picture, lines in cases:
-            with self.subTest(crystal=crystal):
+            with self.subTest(crystal=crystal, picture=picture):
                 self.click(FIELD_START)
                 self.x.key("ctrl+a", "Delete")
                 self.x.type(crystal)
@@ -123,8 +127,8 @@ class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
                 shot = self.x.screenshot(os.path.join(SCREENSHOTS, picture), self.app.window)
                 area = pixels(shot, MEMO[0] + 2, MEMO[1] + 2, MEMO[2] - 4 - 16, MEMO[3] - 4)
                 rows = [any(RED(p) for p in row) for row in area]
-                # One band of text a line, and one more for the line that wraps.
-                self.assertEqual(runs(rows), len([line for line in lines if line]) + 1)
+                # One band of text a line: every line whole on its row, none wrapped.
+                self.assertEqual(runs(rows), len([line for line in lines if line]))
                 self.assertFalse(any(RED(row[-1]) or RED(row[-2]) for row in area), "a line is cut at the edge")
                 bottom = pixels(shot, MEMO[0] + 4, MEMO[1] + MEMO[3] - 10, 60, 1)[0]
                 self.assertTrue(all(p == (255, 255, 255) for p in bottom), "a horizontal scroll bar")
@@ -177,6 +181,232 @@ class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
                 self.assertIn(f"Icon ({size})", icon)
         self.x.focus(box)
         self.x.key("Return")
+
+
+HIGHLIGHT = (10, 36, 106)  # the selection's background
+START_TEXT = "\n".join(START_LINES) + "\n"
+BELOW_THE_LINES = (RESULTS[0], MEMO[1] + MEMO[3] - 12)  # a click there puts the caret after the last line
+
+
+def position_x(i):
+    """The boundary before position i of the crystal field, in window pixels."""
+    return FIELD[0] + 5 + round(i * 8.7)
+
+
+class SelectionHabitsTest(MainWindowDriver, SessionTestCase):
+    """Copying, the primary selection, word keys, clicks and drags, each judged by
+    what the clipboard and the primary selection hold and what the screen shows."""
+
+    def restart(self, extra_env=None):
+        self.app.stop()
+        self.app = self.start(extra_env)
+
+    def field_picture(self, name):
+        shot = self.x.screenshot(os.path.join(SCREENSHOTS, name), self.app.window)
+        return pixels(shot, FIELD[0] + 2, FIELD[1] + 2, FIELD[2] - 4, FIELD[3] - 4)
+
+    def clipboard_after(self, *keys):
+        """The clipboard once the keys in the field are surely handled: the field's
+        Select All that follows them has become the primary selection."""
+        self.x.set_clipboard("elsewhere", selection="primary")
+        self.click(FIELD_START)
+        self.x.key(*keys)
+        self.click(FIELD_START)
+        self.x.key("ctrl+a")
+        wait_for(lambda: self.x.clipboard("primary") == "4000000", "the field's digits as the primary selection")
+        return self.x.clipboard()
+
+    def test_only_digits_are_copied_and_a_selection_of_blanks_copies_nothing(self):
+        self.x.set_clipboard("kept")
+        # Select All in an empty field selects nothing and paints nothing; nothing is copied or cut.
+        self.click(FIELD_START)
+        self.x.key("ctrl+a", "Delete")
+        wait_for(lambda: not any(RED(p) for row in self.field_picture("empty-field.png") for p in row[8:]),
+                 "the digits to go")
+        self.x.key("ctrl+a")
+        time.sleep(0.3)
+        field = self.field_picture("empty-field-select-all.png")
+        self.assertFalse(any(p == HIGHLIGHT for row in field for p in row), "a selection over nothing")
+        self.assertEqual(self.clipboard_after("ctrl+c", "ctrl+x", "ctrl+z"), "kept")
+        # The blanks after the digits alone, selected with the keyboard: copied, cut, from the menu.
+        self.assertEqual(self.clipboard_after("End", "shift+Right", "shift+Right", "ctrl+c", "shift+Delete"), "kept")
+        self.assertEqual(self.clipboard_after("End", "shift+Right", "Menu", "c", "t", "Escape"), "kept")
+        self.assertEqual(self.crystal_content(), "4000000  ")
+        # The digits alone, on the clipboard and as the primary selection.
+        self.click(FIELD_START)
+        self.assertEqual(self.x.copy_with("ctrl+a", "ctrl+c"), "4000000")
+        self.assertEqual(self.x.clipboard("primary"), "4000000")
+
+    def test_word_keys_delete_words_in_the_results_and_runs_of_digits_in_the_field(self):
+        field_cases = [
+            ("Ctrl+Backspace at the end: the whole number", ["End", "ctrl+BackSpace", "type:5"], "5        "),
+            ("Ctrl+Backspace after an inner blank: the last run", ["Home", "Right", "Delete", "End",
+                                                                  "ctrl+BackSpace"], "4        "),
+            ("Ctrl+Delete inside the number: the rest of the run", ["Home", "Right", "Right", "ctrl+Delete"],
+             "40       "),
+            ("Ctrl+U: all before the caret", ["Home", "Right", "Right", "Right", "ctrl+u"], "   0000  "),
+        ]
+        for name, steps, expected in field_cases:
+            with self.subTest(name):
+                self.restart()
+                self.click(FIELD_START)
+                for step in steps:
+                    if step.startswith("type:"):
+                        self.x.type(step[5:])
+                    else:
+                        self.x.key(step)
+                self.assertEqual(self.crystal_content(), expected)
+        results_cases = [
+            ("Ctrl+Backspace", ["ctrl+BackSpace"], START_TEXT + "alpha "),
+            ("Ctrl+Backspace twice", ["ctrl+BackSpace", "ctrl+BackSpace"], START_TEXT),
+            ("Ctrl+Delete from the line's start", ["Home", "ctrl+Delete"], START_TEXT + " beta"),
+            ("Ctrl+U", ["Left", "Left", "ctrl+u"], START_TEXT + "ta"),
+            ("Ctrl+X with nothing selected cuts nothing", ["Home", "ctrl+x"], START_TEXT + "alpha beta"),
+        ]
+        for name, keys, expected in results_cases:
+            with self.subTest(name):
+                self.restart()
+                self.click(CALCULATE)
+                self.click(BELOW_THE_LINES)
+                self.x.key("ctrl+End")
+                self.x.type("alpha beta")
+                self.x.key(*keys)
+                self.assertEqual(self.x.read_text_area(self.app.window, BELOW_THE_LINES), expected)
+
+    def test_every_selection_in_the_results_is_the_primary_selection(self):
+        self.click(CALCULATE)
+        self.wait_results(START_LINES)
+        cases = [
+            ("Ctrl+Shift+Left", ["ctrl+End", "ctrl+shift+Left"]),
+            ("Ctrl+Shift+Home", ["ctrl+End", "ctrl+shift+Home"]),
+            ("Shift+Up", ["ctrl+End", "shift+Up"]),
+            ("Ctrl+A", ["ctrl+a"]),
+        ]
+        for name, keys in cases:
+            with self.subTest(name):
+                self.x.set_clipboard("elsewhere", selection="primary")
+                self.click(BELOW_THE_LINES)
+                self.x.key(*keys)
+                copied = self.x.copy_with("ctrl+c")
+                self.assertTrue(copied.strip(), copied)
+                self.assertEqual(wait_for(lambda: self.x.clipboard("primary") == copied, "the primary selection"),
+                                 True)
+        # A triple click selects the line, and it is the primary selection too.
+        self.x.xdotool("mousemove", "--window", self.app.window, RESULTS[0], MEMO[1] + 29)
+        self.x.xdotool("click", "--repeat", 3, "--delay", 60, 1)
+        wait_for(lambda: self.x.clipboard("primary") == "Generated Baud = 600.9615\n", "the line as primary")
+
+    def test_another_programs_selection_takes_the_highlight_and_pastes_at_the_pointer(self):
+        self.click(CALCULATE)
+        self.wait_results(START_LINES)
+        # "Baud" on the first line, selected by a double click.
+        first_line = MEMO[1] + 12
+        self.x.xdotool("mousemove", "--window", self.app.window, MEMO[0] + 70, first_line)
+        self.x.xdotool("click", "--repeat", 2, "--delay", 60, 1)
+        wait_for(lambda: self.x.clipboard("primary") == "Baud", "the word as the primary selection")
+        self.x.set_clipboard("12", selection="primary")
+        # The middle click on the BRGH line pastes there; the first line keeps its word.
+        self.click((MEMO[0] + 8, MEMO[1] + 80), button=2)
+        text = wait_for(lambda: (lambda t: t if "12" in t else None)(self.x.read_text_area(self.app.window,
+                                                                                           BELOW_THE_LINES)),
+                        "the paste")
+        lines = text.split("\n")
+        self.assertEqual(lines[:4], START_LINES[:4])
+        self.assertIn("12", lines[4])
+        self.assertEqual(lines[4].replace("12", "", 1), "BRGH = 103")
+        # The same in the crystal field: its highlight goes, the paste lands at the pointer.
+        self.click(FIELD_START)
+        self.x.key("End", "shift+Left", "shift+Left")
+        wait_for(lambda: self.x.clipboard("primary") == "00", "the field's selection as primary")
+        self.x.set_clipboard("9", selection="primary")
+        wait_for(lambda: not any(p == HIGHLIGHT for row in self.field_picture("field-primary-lost.png") for p in row),
+                 "the field's highlight to go")
+        self.x.type("5")  # at the caret, which stays where it was: nothing selected is replaced
+        self.assertEqual(self.crystal_content(), "4000050  ")
+
+    def test_triple_click_selects_the_field_and_drags_out_of_it_reach_its_ends(self):
+        cases = [
+            ("triple click", "triple", "5        "),
+            ("a drag from the fourth position up out of the field", "up", "7  0000  "),
+            ("a drag from the fourth position down out of the field", "down", "4 07     "),
+        ]
+        for name, gesture, expected in cases:
+            with self.subTest(name):
+                self.restart()
+                self.set_crystal("Right", "Delete")  # "4 00000"
+                start = (position_x(3), CRYSTAL[1])
+                if gesture == "triple":
+                    self.x.xdotool("mousemove", "--window", self.app.window, *CRYSTAL)
+                    self.x.xdotool("click", "--repeat", 3, "--delay", 60, 1)
+                    self.x.type("5")
+                else:
+                    self.x.xdotool("mousemove", "--window", self.app.window, *start)
+                    self.x.xdotool("mousedown", 1)
+                    self.x.xdotool("mousemove", "--window", self.app.window, start[0] + 2, start[1] + 2)
+                    end_y = FIELD[1] - 12 if gesture == "up" else FIELD[1] + FIELD[3] + 12
+                    self.x.xdotool("mousemove", "--window", self.app.window, start[0], end_y)
+                    self.x.xdotool("mouseup", 1)
+                    self.x.type("7")
+                self.assertEqual(self.crystal_content(), expected)
+
+    def test_digits_of_other_scripts_are_taken_typed_and_pasted(self):
+        # A Persian desktop: fa_IR, a locale of its own in a private folder.
+        locales = tempfile.TemporaryDirectory()
+        self.addCleanup(locales.cleanup)
+        subprocess.run(["localedef", "-i", "fa_IR", "-f", "UTF-8", os.path.join(locales.name, "fa_IR.UTF-8")],
+                       check=True, capture_output=True, timeout=TIMEOUT)
+        self.restart({"LOCPATH": locales.name, "LANG": "fa_IR.UTF-8"})
+        self.click(FIELD_START)
+        self.x.key("ctrl+a")
+        # 20000000 in Persian digits, each its own key as on a Persian keyboard layout.
+        subprocess.run(["xdotool", "type", "--delay", "15", "\u06f2\u06f0\u06f0\u06f0\u06f0\u06f0\u06f0\u06f0"],
+                       env=dict(self.x.env, LANG="C.UTF-8"), check=True, timeout=TIMEOUT)
+        self.assertEqual(self.crystal_content(), "20000000 ")
+        self.x.set_clipboard("\u0661\u0668\u0664\u0663\u0662\u0660\u0660\n")  # Arabic-Indic 1843200
+        self.click(FIELD_START)
+        self.x.key("ctrl+a", "ctrl+v")
+        self.assertEqual(self.crystal_content(), "1843200  ")
+        self.x.set_clipboard("\uff18\uff10\uff10\uff10\uff10\uff10\uff10")  # full-width 8000000
+        self.click(FIELD_START)
+        self.x.key("ctrl+a", "ctrl+v")
+        self.click(CALCULATE)
+        # fa_IR writes decimals with a point.
+        self.wait_results(["Required  Baud = 600", "Generated Baud = 600.9615", "Error = 0.1603 %", "",
+                           "BRGH = 207"])
+
+
+class OneRowListTest(MainWindowDriver, SessionTestCase):
+    def list_picture(self, area, name):
+        shot = self.x.screenshot(os.path.join(SCREENSHOTS, name), self.app.window)
+        return pixels(shot, area[0] + 2, area[1] + 2, area[2] - 4 - 16, area[3] - 4)
+
+    def test_the_wheel_moves_the_selection_of_a_one_row_list(self):
+        self.x.xdotool("mousemove", "--window", self.app.window, *BAUD_LIST)
+        for _ in range(3):
+            self.x.xdotool("click", 5)  # a notch down
+        shown = self.list_picture(BAUD, "wheel-baud.png")
+        self.x.xdotool("mousemove", "--window", self.app.window, *BRGH_LIST)
+        self.x.xdotool("click", 5)
+        self.x.xdotool("click", 5)  # past the last item: it stays
+        self.click(CALCULATE)
+        self.wait_results(["Required  Baud = 4800", "Generated Baud = 4807.6923", "Error = 0.1603 %", "",
+                           "BRGH = 51"])
+        # What the list showed is what the arrow keys show with 4800 selected.
+        self.click(BAUD_LIST)
+        self.x.key("Home", "Down", "Down", "Down")
+        self.assertTrue(shown == self.list_picture(BAUD, "wheel-baud-expected.png"), "the list shows another item")
+        self.x.xdotool("mousemove", "--window", self.app.window, *BAUD_LIST)
+        self.x.xdotool("click", 4)  # a notch up
+        self.x.xdotool("mousemove", "--window", self.app.window, *BRGH_LIST)
+        self.x.xdotool("click", 4)
+        self.click(CALCULATE)
+        self.wait_results(["Required  Baud = 2400", "Generated Baud = 2403.8462", "Error = 0.1603 %", "",
+                           "BRGH = 25"])
+        # The scroll bar's lower arrow: one item on, selected as well.
+        self.click((BAUD[0] + BAUD[2] - 10, BAUD[1] + BAUD[3] - 7))
+        self.click(CALCULATE)
+        self.wait_results(["Required  Baud = 4800", "Generated Baud = 4807.6923", "Error = 0.1603 %", "",
+                           "BRGH = 12"])
 
 
 class NoDisplayTest(unittest.TestCase):

@@ -70,8 +70,9 @@ class EditingHabitsCase(SessionTestCase):
                 self.x.key(step)
 
     def crystal_content(self):
+        """The field's nine positions: a copy holds the digits, without the blanks after them."""
         self.click(CRYSTAL)
-        return self.x.copy_with("ctrl+a", "ctrl+c")
+        return self.x.copy_with("ctrl+a", "ctrl+c").ljust(9)
 
     def shot(self, name):
         return self.x.screenshot(os.path.join(SCREENSHOTS, name), self.app.window)

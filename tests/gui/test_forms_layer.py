@@ -85,7 +85,7 @@ class FormsLayerTest(SessionTestCase):
 
     def test_masked_field_with_its_own_blank_character(self):
         self.click(FIELD)
-        self.assertEqual(self.x.copy_with("ctrl+a", "ctrl+c"), "12__")
+        self.assertEqual(self.x.copy_with("ctrl+a", "ctrl+c"), "12")  # the digits, not the blanks after them
         self.x.key("End", "BackSpace", "9", "Return", "7")  # End stops after the last digit
         self.click(REPORT)
         self.wait_report("list=-1: edit=[197]")

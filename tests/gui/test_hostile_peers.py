@@ -69,7 +69,7 @@ class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
         self.wait_results(START_LINES)
         self.click(FIELD_START)
         self.x.key("ctrl+a", "ctrl+c")
-        held = "4000000  "
+        held = "4000000"  # the digits, without the blanks after them
         wait_for(lambda: self.x.clipboard() == held and self.x.clipboard("primary") == held,
                  "the program to own both selections")
         before = self.shot("requests-before")
@@ -182,7 +182,7 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
                 self.x.key("ctrl+v")
                 self.assertEqual(line(owner, 2), b"incr")
                 # While it waits, the program answers for its own selection and redraws.
-                self.assertEqual(self.x.clipboard("primary"), "4000000  ")
+                self.assertEqual(self.x.clipboard("primary"), "4000000")
                 self.x.command("xrefresh", "-solid", "red")
                 wait_for(lambda: self.area(self.shot("slow-during"), FIELD) == self.area(before, FIELD),
                          "the field drawn again", timeout=2)
@@ -275,7 +275,7 @@ class SilentClipboardPeersTest(WithoutBus, SessionTestCase):
                 self.x.key("Escape", "7")
                 self.click(CRYSTAL)
                 self.x.key("ctrl+a")
-                wait_for(lambda: self.x.clipboard("primary") == "7000000  ", "the typed digit in the field")
+                wait_for(lambda: self.x.clipboard("primary") == "7000000", "the typed digit in the field")
                 self.set_crystal("4")
         self.assertTrue(self.app.alive(), "the program died")
 

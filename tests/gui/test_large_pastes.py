@@ -79,9 +79,10 @@ class LargePasteTest(SessionTestCase):
         wait_for(lambda: self.x.clipboard(other) == digits, "the program to finish the paste")
 
     def crystal(self):
+        """The field's nine positions: a copy holds the digits, without the blanks after them."""
         self.drop_owner()
         self.x.click(self.app.window, *FIELD_START)
-        return self.x.copy_with("ctrl+a", "ctrl+c")
+        return self.x.copy_with("ctrl+a", "ctrl+c").ljust(9)
 
     def memo_text(self):
         """The results area's whole text. A marker typed at the end makes even an

@@ -43,8 +43,9 @@ class MainWindowDriver:
         return wait_for(lambda: self.results() == expected, f"the results {expected}")
 
     def crystal_content(self):
+        """The field's nine positions: a copy holds the digits, without the blanks after them."""
         self.click(CRYSTAL)
-        return self.x.copy_with("ctrl+a", "ctrl+c")
+        return self.x.copy_with("ctrl+a", "ctrl+c").ljust(9)
 
     def set_crystal(self, *keys):
         self.click(CRYSTAL)
@@ -208,22 +209,29 @@ class MainWindowTest(MainWindowDriver, SessionTestCase):
 
 
 class FallbackGlyphTest(SessionTestCase):
+    def shot_of_the_start_lines(self, env, expected, name):
+        app = Program(self.x, [EXE], TITLE, env)
+        try:
+            self.x.click(app.window, *CALCULATE)
+            wait_for(lambda: expected in self.x.read_text_area(app.window, RESULTS), f"the lines with {expected!r}")
+            self.x.click(app.window, *CALCULATE)
+            shot = self.x.screenshot(os.path.join(SCREENSHOTS, name), app.window)
+        finally:
+            app.stop()
+        return pixels(shot, MEMO[0] + 4, MEMO[1] + 2, MEMO[2] - 30, MEMO[3] - 4)
+
     def test_the_arabic_decimal_separator_is_drawn(self):
         # A locale of its own in a private folder: ps_AF writes decimals with U+066B,
         # a character the memo's face lacks.
         with tempfile.TemporaryDirectory() as locales:
             subprocess.run(["localedef", "-i", "ps_AF", "-f", "UTF-8", os.path.join(locales, "ps_AF.UTF-8")],
                            check=True, capture_output=True)
-            app = Program(self.x, [EXE], TITLE, {"LOCPATH": locales, "LC_ALL": "ps_AF.UTF-8"})
-            try:
-                self.x.click(app.window, *CALCULATE)
-                wait_for(lambda: "Generated Baud = 600\u066b9615\n" in self.x.read_text_area(app.window, RESULTS),
-                         "the lines with the Arabic separator")
-                self.x.click(app.window, *CALCULATE)
-                shot = self.x.screenshot(os.path.join(SCREENSHOTS, "arabic-separator.png"), app.window)
-            finally:
-                app.stop()
-        self.assertEqual(hollow_boxes(pixels(shot, MEMO[0] + 4, MEMO[1] + 2, MEMO[2] - 30, MEMO[3] - 4)), [])
+            arabic = self.shot_of_the_start_lines({"LOCPATH": locales, "LC_ALL": "ps_AF.UTF-8"},
+                                                  "Generated Baud = 600\u066b9615\n", "arabic-separator.png")
+        point = self.shot_of_the_start_lines({"LC_ALL": "C.UTF-8"}, "Generated Baud = 600.9615\n",
+                                             "point-separator.png")
+        # A small face's zeros may look like boxes too: the separators add none.
+        self.assertEqual(len(hollow_boxes(arabic)), len(hollow_boxes(point)))
 
 
 def hollow_boxes(area):

@@ -3,6 +3,7 @@ resource database, merged with xrdb as desktop sessions do): every figure of the
 form scales, and Calculate, the nine digits and the whole result lines hold."""
 
 import os
+import re
 import subprocess
 import unittest
 
@@ -60,6 +61,8 @@ class ScalingTest(unittest.TestCase):
             left, top, width, height = (scale(figure) for figure in MEMO)
             area = pixels(shot, left + 2, top + 2, width - 4 - scale(16), height - 4)
             self.assertFalse(any(RED(row[-1]) or RED(row[-2]) for row in area), "a line is cut at the edge")
+            # Every line whole on its row: one band of text a line, none wrapped.
+            self.assertEqual(runs([any(RED(p) for p in row) for row in area]), 4)
 
     def test_144_dpi_and_the_error_box(self):
         for session, app, scale in self.run_at(144):
@@ -73,6 +76,84 @@ class ScalingTest(unittest.TestCase):
             session.screenshot(os.path.join(SCREENSHOTS, "scaled-144dpi-error-box.png"))
             session.focus(box)
             session.key("Return")
+
+
+def ink_runs(flags):
+    """(start, end) of each run of True."""
+    found, start = [], None
+    for i, flag in enumerate(list(flags) + [False]):
+        if flag and start is None:
+            start = i
+        elif not flag and start is not None:
+            found.append((start, i))
+            start = None
+    return found
+
+
+class EditMenuAt288DpiTest(unittest.TestCase):
+    """The edit menu at three times the designed resolution: the shortcuts stand
+    apart from the labels, and each mnemonic is underlined under its letter."""
+
+    def test_shortcuts_stand_apart_and_mnemonics_underline_their_letter(self):
+        self.assertEqual(tools_missing(), [])
+        session = XSession(1800, 1200)
+        try:
+            subprocess.run(["xrdb", "-nocpp", "-merge"], input=b"Xft.dpi:\t288\n", env=session.env, check=True,
+                           timeout=TIMEOUT)
+            app = Program(session, [EXE], TITLE)
+            try:
+                session.click(app.window, FIELD_START[0] * 3, FIELD_START[1] * 3)
+                session.key("ctrl+a")  # Cut, Copy, Delete and Select All enabled
+                session.set_clipboard("1")  # and Paste
+                session.click(app.window, FIELD_START[0] * 3, FIELD_START[1] * 3)
+                session.key("ctrl+a", "Menu")
+                menu = wait_for(lambda: next(iter(override_redirect_windows(session)), None), "the menu")
+                shot = session.screenshot(os.path.join(SCREENSHOTS, "menu-288dpi.png"), menu)
+                size = session.geometry(menu)
+                area = pixels(shot, 0, 0, size["width"], size["height"])
+            finally:
+                app.stop()
+        finally:
+            session.close()
+        ink = [[max(p) < 90 for p in row[3:-3]] for row in area]  # black text on the grey menu, inside its frame
+        # The items' bands of text, top to bottom, each with its underline; Undo is greyed
+        # out and does not count, nor do the frame and the dividers, rows of ink across the menu.
+        text_rows = [any(row) and sum(row) < len(row) * 0.8 for row in ink]
+        bands = []
+        for top, bottom in ink_runs(text_rows):
+            if bands and top - bands[-1][1] <= 6:
+                bands[-1] = (bands[-1][0], bottom)
+            else:
+                bands.append((top, bottom))
+        self.assertEqual(len(bands), 5, bands)  # Cut, Copy, Paste, Delete, Select All
+        em = 13 * 3
+        for index, (top, bottom) in enumerate(bands):
+            columns = ink_runs(any(ink[y][x] for y in range(top, bottom)) for x in range(len(ink[0])))
+            gaps = [b[0] - a[1] for a, b in zip(columns, columns[1:])]
+            if index != 3:  # Delete has no shortcut
+                self.assertGreaterEqual(max(gaps), em, f"item {index}: the shortcut runs into the label")
+        # Cut's underline: the lowest rows of its band, under its last letter "t".
+        top, bottom = bands[0]
+        lowest = max(y for y in range(top, bottom) if any(ink[y]))
+        underline = ink_runs(ink[lowest])
+        self.assertEqual(len(underline), 1, underline)
+        label_columns = ink_runs(any(ink[y][x] for y in range(top, lowest - 3)) for x in range(len(ink[0])))
+        gaps = [b[0] - a[1] for a, b in zip(label_columns, label_columns[1:])]
+        label_end = label_columns[gaps.index(max(gaps))][1]  # "Cut" ends before the widest gap
+        t_start = max(run[0] for run in label_columns if run[1] <= label_end)
+        self.assertGreaterEqual(underline[0][0], t_start - 2, (underline, label_columns))
+        self.assertLessEqual(underline[0][1], label_end + 2, (underline, label_columns))
+
+
+def override_redirect_windows(session):
+    """The override-redirect windows on screen: the toolkit's menus."""
+    tree = session.command("xwininfo", "-root", "-children")
+    found = []
+    for window in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.M):
+        info = session.command("xwininfo", "-id", window, check=False)
+        if "Map State: IsViewable" in info and "Override Redirect State: yes" in info:
+            found.append(int(window, 16))
+    return found
 
 
 if __name__ == "__main__":

@@ -136,7 +136,12 @@ class MenuOnScreenTest(unittest.TestCase):
         bottom = (300, height - DESIGNED[1] - 4)
         corner = (width - DESIGNED[0] - 2, height - DESIGNED[1] - 4)
         right_of_results = (RESULTS[0] + 100, RESULTS[1] + 50)
+        # Dragged partly off the screen: the crystal field's bottom edge 10 pixels below the screen's.
+        below = (300, height - (FIELD[1] + FIELD[3]) + 10)
         cases = [
+            ("Menu key in the field, the window partly below the screen", below, CRYSTAL, ["Menu"]),
+            ("Menu key in the results, the window partly below the screen", below, (RESULTS[0], MEMO[1] + 16),
+             ["ctrl+End", "Menu"]),
             ("Menu key in the field", bottom, CRYSTAL, ["Menu"]),
             ("Shift+F10 in the field", bottom, CRYSTAL, ["shift+F10"]),
             ("right button in the field", bottom, CRYSTAL, ["button3"]),
@@ -149,7 +154,9 @@ class MenuOnScreenTest(unittest.TestCase):
             session = XSession(width, height)
             peers = FitToScreenTest.start_desktop(session, 40, height) if desktop != "no window manager" else []
             try:
-                self.check_menus(session, desktop, cases)
+                # With a panel along the bottom the field would be under it.
+                self.check_menus(session, desktop,
+                                 [case for case in cases if desktop == "no window manager" or case[1] != below])
             finally:
                 for peer in peers:
                     stop(peer)
@@ -164,11 +171,12 @@ class MenuOnScreenTest(unittest.TestCase):
                     # The window's bottom edge at the screen's, or at the panel.
                     work = cardinals(session, "root", "_NET_WORKAREA") or [0, 0, width, height]
                     frame = cardinals(session, app.window, "_NET_FRAME_EXTENTS") or [0, 0, 0, 0]
-                    target = (place[0], min(place[1], work[1] + work[3] - frame[3] - DESIGNED[1]))
+                    session.click(app.window, *CALCULATE)  # before the move, which may take the button off screen
+                    lowest = work[1] + work[3] - frame[3] - DESIGNED[1]
+                    target = place if place[1] > height - DESIGNED[1] else (place[0], min(place[1], lowest))
                     session.xdotool("windowmove", app.window, *target)
                     wait_for(lambda: abs(session.geometry(app.window)["y"] - target[1]) <= frame[2],
                              "the window to move")
-                    session.click(app.window, *CALCULATE)
                     session.click(app.window, *point)
                     before = set(self.menu_windows(session))
                     for step in opener:
@@ -188,7 +196,7 @@ class MenuOnScreenTest(unittest.TestCase):
                                     shown["y"] + shown["height"] - 12)
                     session.xdotool("click", 1)
                     wait_for(lambda: menu not in self.menu_windows(session), "the menu to close")
-                    expected = "4000000  " if point == CRYSTAL else START_TEXT
+                    expected = "4000000" if point == CRYSTAL else START_TEXT
                     self.assertEqual(session.copy_with("ctrl+c"), expected)
                 finally:
                     app.stop()

@@ -97,8 +97,11 @@ class SoakTest(unittest.TestCase):
     def check_field(self, x, app):
         left, top, width, height = CONTROLS["crystal"]
         x.click(app.window, left + width // 2, top + height // 2)
+        # A digit after the last one (refused when the field is full), so that the
+        # copy, which holds the digits without the blanks after them, is never empty.
+        x.key("End", "7")
         content = x.copy_with("ctrl+a", "ctrl+c")
-        self.assertRegex(content, r"^[ 0-9]{9}$")
+        self.assertRegex(content, r"^[ 0-9]{0,8}[0-9]$")
 
 
 if __name__ == "__main__":

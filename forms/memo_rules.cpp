@@ -1,0 +1,16 @@
+// The rules of the memo's text; see memo_rules.h.
+#include "forms/memo_rules.h"
+
+#include "forms/utf8.h"
+
+namespace forms {
+
+bool MemoFits(std::size_t size, std::size_t replaced, std::size_t adding, std::size_t limit) {
+    return replaced <= size && size - replaced + adding <= limit;
+}
+
+bool MemoTakes(std::string_view text, std::size_t size, std::size_t replaced, std::size_t limit) {
+    return IsUtf8(text) && text.find('\0') == std::string_view::npos && MemoFits(size, replaced, text.size(), limit);
+}
+
+}  // namespace forms
