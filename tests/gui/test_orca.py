@@ -324,8 +324,9 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
         self.stop()
         self.start(EXE)
         self.hear("shift+Tab", "shift+Tab", said=[r"^Crystal \(Hz\)"])
+        self.hear("Home", said=[r"^4$"])
         mark = self.orca.mark()
-        self.hear("End", said=[r"^Text unselected"])  # onto the first blank position
+        self.hear("End")  # onto the first blank position, after the digits
         self.assertEqual(self.orca.aloud(mark)[-1], space, self.orca.aloud(mark))
         self.x.key("Left")
         mark = self.orca.mark()
