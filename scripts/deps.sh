@@ -1,5 +1,7 @@
-# Installs what building and testing Vantorel needs on Debian 12. Sourced by the
-# project's scripts; as root it installs, otherwise it names what is missing and fails.
+# Installs what building and testing Vantorel needs on Debian 12 or 13 (and
+# Raspberry Pi OS, which is built on 13). Sourced by the project's scripts; as root
+# it installs, otherwise it names what is missing and fails. Only names that every
+# supported release has: the unversioned ones follow each release's own versions.
 
 vantorel_packages=(
   cmake g++ make pkg-config libgtest-dev locales
@@ -7,9 +9,18 @@ vantorel_packages=(
   fonts-liberation fonts-dejavu-core
 )
 
-# The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
+# The fuzz targets: clang with its libFuzzer and sanitizer runtimes (the
+# unversioned runtime package follows clang's default version: 14 on Debian 12,
+# 19 on Debian 13).
 vantorel_fuzz_packages=(
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
+)
+
+# What building the Debian package needs beyond the above: Debian's package
+# build tools and build-essential, which every Debian package build takes for
+# granted (debian/control names the rest, and dpkg-buildpackage checks them).
+vantorel_package_build_packages=(
+  build-essential dpkg-dev debhelper file
 )
 
 # The CPUs the calculation's tests are cross-built for, by Debian architecture,

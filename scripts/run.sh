@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine, builds Vantorel and starts it.
+# Sets up a Debian 12 or 13 machine, builds Vantorel and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh

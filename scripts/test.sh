@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine and runs the whole test suite: a build with warnings
+# Sets up a Debian 12 or 13 machine and runs the whole test suite: a build with warnings
 # as errors, then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
 # the calculation's tests cross-built for the other CPUs, and the fuzzers. What does
 # not apply to this machine is skipped, and said so at the end.

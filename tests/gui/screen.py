@@ -16,3 +16,15 @@ def pixels(path, left, top, width, height):
 def runs(flags):
     """The number of runs of True in a sequence."""
     return sum(1 for i, flag in enumerate(flags) if flag and (i == 0 or not flags[i - 1]))
+
+
+def run_spans(flags):
+    """(start, end) of each run of True in a sequence."""
+    found, start = [], None
+    for i, flag in enumerate(list(flags) + [False]):
+        if flag and start is None:
+            start = i
+        elif not flag and start is not None:
+            found.append((start, i))
+            start = None
+    return found

@@ -17,9 +17,10 @@ from xsession import TIMEOUT, TimedOut, wait_for
 RECORD = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ")
 CONTINUED = " " * 18
 # What Orca speaks (the text, then the voice it speaks in) and what its say-all
-# reads, of which object, from which offset to which.
+# reads, of which object (Orca 43 logs it in brackets, Orca 48 as a Python
+# object), from which offset to which.
 UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)? ?(?:\{.*\}|\[.*\])", re.DOTALL)
-SAID_ALL = re.compile(r"DEFAULT SAY ALL: \[.*?\] '(.*?)' \(\d+-\d+, current: \d+\)", re.DOTALL)
+SAID_ALL = re.compile(r"DEFAULT:? SAY ALL: (?:\[.*?\]|<.*?>) '(.*?)' \(\d+-\d+, current: \d+\)", re.DOTALL)
 # A key press that Orca was handed.
 KEY_PRESS = re.compile(r"^vvvvv PROCESS ATSPI_KEY_PRESSED_EVENT: ")
 # What speech-dispatcher was given to speak: Orca's words as they are heard

@@ -17,10 +17,13 @@ from main_window_layout import CRYSTAL, EXE, MEMO, RESULTS, SCREENSHOTS, TITLE
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
 
-# Role and name of every object a screen reader finds in the window.
+# Role and name of every object a screen reader finds in the window. Roles are
+# compared as AT-SPI's values: their names are worded differently by each
+# release's at-spi ("push button" in 2.46, "button" in 2.56).
 EXPECTED = [
-    ("label", "Baud Rate"), ("label", "Crystal (Hz)"), ("label", "BRGH"), ("list", "Baud Rate"),
-    ("list", "BRGH"), ("push button", "Calculate"), ("entry", "Crystal (Hz)"), ("text", "Results"),
+    (pyatspi.ROLE_LABEL, "Baud Rate"), (pyatspi.ROLE_LABEL, "Crystal (Hz)"), (pyatspi.ROLE_LABEL, "BRGH"),
+    (pyatspi.ROLE_LIST, "Baud Rate"), (pyatspi.ROLE_LIST, "BRGH"), (pyatspi.ROLE_PUSH_BUTTON, "Calculate"),
+    (pyatspi.ROLE_ENTRY, "Crystal (Hz)"), (pyatspi.ROLE_TEXT, "Results"),
 ]
 
 
@@ -48,45 +51,45 @@ class AccessibilityTest(SessionTestCase):
         return None
 
     def frame(self):
-        return next(child for child in self.accessible if child.getRoleName() == "frame")
+        return next(child for child in self.accessible if child.getRole() == pyatspi.ROLE_FRAME)
 
     def control(self, role, name):
-        return next(child for child in self.frame() if (child.getRoleName(), child.name) == (role, name))
+        return next(child for child in self.frame() if (child.getRole(), child.name) == (role, name))
 
     def test_every_control_has_its_role_and_a_spoken_name(self):
         frame = self.frame()
-        self.assertEqual(self.accessible.getRoleName(), "application")
+        self.assertEqual(self.accessible.getRole(), pyatspi.ROLE_APPLICATION)
         self.assertEqual(self.accessible.name, "Vantorel")
         self.assertEqual(frame.name, "Vantorel for PIC")
-        self.assertEqual([(child.getRoleName(), child.name) for child in frame], EXPECTED)
-        field = self.control("entry", "Crystal (Hz)")
+        self.assertEqual([(child.getRole(), child.name) for child in frame], EXPECTED)
+        field = self.control(pyatspi.ROLE_ENTRY, "Crystal (Hz)")
         relations = {relation.getRelationType(): relation.getTarget(0) for relation in field.getRelationSet()}
         self.assertEqual(relations[pyatspi.RELATION_LABELLED_BY].name, "Crystal (Hz)")
-        self.assertEqual([item.name for item in self.control("list", "BRGH")], ["0", "1"])
+        self.assertEqual([item.name for item in self.control(pyatspi.ROLE_LIST, "BRGH")], ["0", "1"])
         self.assertTrue(field.getState().contains(pyatspi.STATE_EDITABLE))
         self.assertEqual(field.queryText().getText(0, -1), "4000000  ")
-        self.assertEqual(self.control("push button", "Calculate").queryAction().getName(0), "click")
+        self.assertEqual(self.control(pyatspi.ROLE_PUSH_BUTTON, "Calculate").queryAction().getName(0), "click")
 
     def test_a_calculate_driven_through_the_bus(self):
         self.x.click(self.app.window, *CRYSTAL)
         self.x.key("ctrl+a")
         self.x.type("20000000")
-        field = self.control("entry", "Crystal (Hz)")
+        field = self.control(pyatspi.ROLE_ENTRY, "Crystal (Hz)")
         wait_for(lambda: field.queryText().getText(0, -1) == "20000000 ", "the typed crystal on the bus")
-        baud, brgh = self.control("list", "Baud Rate"), self.control("list", "BRGH")
+        baud, brgh = self.control(pyatspi.ROLE_LIST, "Baud Rate"), self.control(pyatspi.ROLE_LIST, "BRGH")
         baud.querySelection().selectChild(4)  # 9600
         brgh.querySelection().selectChild(1)
         self.assertEqual(baud.querySelection().getSelectedChild(0).name, "9600")
         self.assertTrue(brgh[1].getState().contains(pyatspi.STATE_SELECTED))
-        self.control("push button", "Calculate").queryAction().doAction(0)
-        results = self.control("text", "Results").queryText()
+        self.control(pyatspi.ROLE_PUSH_BUTTON, "Calculate").queryAction().doAction(0)
+        results = self.control(pyatspi.ROLE_TEXT, "Results").queryText()
         expected = "Required  Baud = 9600\nGenerated Baud = 9615.3846\nError = 0.1603 %\n\nBRGH = 129\n"
         wait_for(lambda: results.getText(0, -1) == expected, "the lines through the text interface")
         self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), expected)  # what the screen holds
 
     def test_the_results_in_the_pieces_and_places_a_screen_reader_asks_for(self):
-        self.control("push button", "Calculate").queryAction().doAction(0)
-        memo = self.control("text", "Results")
+        self.control(pyatspi.ROLE_PUSH_BUTTON, "Calculate").queryAction().doAction(0)
+        memo = self.control(pyatspi.ROLE_TEXT, "Results")
         results = memo.queryText()
         wait_for(lambda: results.getText(0, -1).endswith("BRGH = 103\n"), "the lines")
         starts = [0, 21, 47, 64, 65]  # of the five lines
@@ -111,20 +114,20 @@ class AccessibilityTest(SessionTestCase):
         self.assertEqual(self.x.copy_with("ctrl+c"), "Required")
 
     def test_the_error_box_is_an_alert_with_the_message(self):
-        self.control("entry", "Crystal (Hz)").queryEditableText().setTextContents("")
-        self.control("push button", "Calculate").queryAction().doAction(0)
-        alert = wait_for(lambda: next((child for child in self.accessible if child.getRoleName() == "alert"), None),
+        self.control(pyatspi.ROLE_ENTRY, "Crystal (Hz)").queryEditableText().setTextContents("")
+        self.control(pyatspi.ROLE_PUSH_BUTTON, "Calculate").queryAction().doAction(0)
+        alert = wait_for(lambda: next((c for c in self.accessible if c.getRole() == pyatspi.ROLE_ALERT), None),
                          "the alert")
         self.assertEqual(alert.name, "Vantorel")
-        self.assertEqual([(child.getRoleName(), child.name) for child in alert],
-                         [("label", "'' is not a valid integer value."), ("push button", "OK")])
-        button = next(child for child in alert if child.getRoleName() == "push button")
+        self.assertEqual([(child.getRole(), child.name) for child in alert],
+                         [(pyatspi.ROLE_LABEL, "'' is not a valid integer value."), (pyatspi.ROLE_PUSH_BUTTON, "OK")])
+        button = next(child for child in alert if child.getRole() == pyatspi.ROLE_PUSH_BUTTON)
         button.queryAction().doAction(0)
         self.x.wait_no_window("^Vantorel$")
-        wait_for(lambda: not any(child.getRoleName() == "alert" for child in self.accessible), "the alert to go")
+        wait_for(lambda: not any(child.getRole() == pyatspi.ROLE_ALERT for child in self.accessible), "the alert to go")
 
     def test_empty_edits_of_the_field_through_the_bus_change_nothing(self):
-        field = self.control("entry", "Crystal (Hz)")
+        field = self.control(pyatspi.ROLE_ENTRY, "Crystal (Hz)")
         field.queryEditableText().deleteText(3, 3)  # nothing between 3 and 3
         field.queryEditableText().insertText(2, "", 0)
         self.assertEqual(field.queryText().getText(0, -1), "4000000  ")
@@ -132,7 +135,7 @@ class AccessibilityTest(SessionTestCase):
         self.assertEqual(field.queryText().getText(0, -1), "  00000  ")
 
     def test_text_put_in_the_results_through_the_bus_keeps_their_limit(self):
-        results = self.control("text", "Results")
+        results = self.control(pyatspi.ROLE_TEXT, "Results")
         results.queryEditableText().insertText(0, "abc", 3)
         self.assertEqual(results.queryText().getText(0, -1), "abc")
         too_much = "x" * (1 << 20)  # with what is there, past the 1 MiB the area holds
@@ -144,8 +147,8 @@ class AccessibilityTest(SessionTestCase):
     def popup_of(self, application):
         """A program's popup menu window while it is up, else None."""
         application.clear_cache()
-        return next((child for child in application if child.getRoleName() == "window" and child.childCount == 1 and
-                     child[0].getRoleName() == "menu"), None)
+        return next((child for child in application if child.getRole() == pyatspi.ROLE_WINDOW and child.childCount == 1 and
+                     child[0].getRole() == pyatspi.ROLE_MENU), None)
 
     def test_the_edit_menu_is_a_popup_menu_as_gtks(self):
         # The GTK 3 reference window's, under this pyatspi's role names.
@@ -157,21 +160,21 @@ class AccessibilityTest(SessionTestCase):
                            "the reference on the bus")
             self.x.key("shift+Tab", "shift+Tab", "shift+F10")
             gtk_menu = wait_for(lambda: self.popup_of(gtk), "the reference's menu")[0]
-            gtk_roles = {child.getRoleName() for child in gtk_menu}
+            gtk_roles = {child.getRole() for child in gtk_menu}
             self.x.key("Escape")
         finally:
             reference.stop()
         self.x.focus(self.app.window)
         self.x.key("shift+Tab", "shift+Tab")  # the crystal field, its text selected
-        wait_for(lambda: self.control("entry", "Crystal (Hz)").getState().contains(pyatspi.STATE_FOCUSED),
+        wait_for(lambda: self.control(pyatspi.ROLE_ENTRY, "Crystal (Hz)").getState().contains(pyatspi.STATE_FOCUSED),
                  "the field to have the focus")
         self.x.key("shift+F10")
         window = wait_for(lambda: self.popup_of(self.accessible), "the edit menu on the bus")
         menu = window[0]
         self.assertTrue(window.getState().contains(pyatspi.STATE_ACTIVE))
         self.assertFalse(self.frame().getState().contains(pyatspi.STATE_ACTIVE))
-        self.assertEqual({child.getRoleName() for child in menu}, gtk_roles)  # menu items and separators
-        items = [child for child in menu if child.getRoleName() == "menu item"]
+        self.assertEqual({child.getRole() for child in menu}, gtk_roles)  # menu items and separators
+        items = [child for child in menu if child.getRole() == pyatspi.ROLE_MENU_ITEM]
         self.assertEqual([item.name for item in items], ["Undo", "Cut", "Copy", "Paste", "Delete", "Select All"])
         enabled = {item.name: item.getState().contains(pyatspi.STATE_SENSITIVE) for item in items}
         self.assertEqual({name: enabled[name] for name in ("Undo", "Cut", "Copy", "Delete", "Select All")},
@@ -190,13 +193,13 @@ class AccessibilityTest(SessionTestCase):
         # Chosen through the bus, the item does what it does from the menu, and the menu goes.
         self.assertTrue(items[5].queryAction().doAction(0))
         wait_for(lambda: self.popup_of(self.accessible) is None, "the menu to go")
-        field = self.control("entry", "Crystal (Hz)").queryText()
+        field = self.control(pyatspi.ROLE_ENTRY, "Crystal (Hz)").queryText()
         wait_for(lambda: field.getSelection(0) == (0, len("4000000")), "the digits selected, as Select All does")
         self.assertTrue(self.frame().getState().contains(pyatspi.STATE_ACTIVE))
 
     def test_the_line_under_a_point_and_the_face_of_the_text(self):
-        self.control("push button", "Calculate").queryAction().doAction(0)
-        memo = self.control("text", "Results")
+        self.control(pyatspi.ROLE_PUSH_BUTTON, "Calculate").queryAction().doAction(0)
+        memo = self.control(pyatspi.ROLE_TEXT, "Results")
         results = memo.queryText()
         wait_for(lambda: results.getText(0, -1).endswith("BRGH = 103\n"), "the lines")
         # The rows of text on screen, as the pointer would find them.

@@ -11,7 +11,7 @@ from xsession import Program, SessionTestCase, wait_for
 
 from main_window_layout import (BAUD, BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, FIELD, FIELD_START, MEMO,
                                 RESULTS, SCREENSHOTS, TITLE)
-from screen import RED, pixels, runs
+from screen import RED, pixels, run_spans, runs
 from test_main_window import START_LINES
 
 HIGHLIGHT = (10, 36, 106)  # the selection's background
@@ -23,18 +23,6 @@ BELOW_THE_LINES = (RESULTS[0], MEMO[1] + MEMO[3] - 12)  # a click there puts the
 def position_x(i):
     """The boundary before position i of the field, in window pixels."""
     return FIELD[0] + 5 + round(i * 8.7)
-
-
-def column_runs(flags):
-    """(start, end) of each run of True."""
-    found, start = [], None
-    for i, flag in enumerate(list(flags) + [False]):
-        if flag and start is None:
-            start = i
-        elif not flag and start is not None:
-            found.append((start, i))
-            start = None
-    return found
 
 
 class EditingHabitsCase(SessionTestCase):
@@ -81,7 +69,7 @@ class EditingHabitsCase(SessionTestCase):
         """The digits the field shows, as runs of red columns, once it has lost the focus."""
         self.click(BRGH_LIST)
         inner = pixels(self.shot(name), FIELD[0] + 2, FIELD[1] + 2, FIELD[2] - 4, FIELD[3] - 4)
-        return column_runs(any(RED(row[x]) for row in inner) for x in range(len(inner[0])))
+        return run_spans(any(RED(row[x]) for row in inner) for x in range(len(inner[0])))
 
     def set_crystal(self, content):
         """Types a content with blanks into the field, position by position."""
@@ -153,7 +141,7 @@ class WordMovesTest(EditingHabitsCase):
                 # The screen agrees: the selected digits on the highlight, the others still red.
                 digits = len(expected.replace(" ", ""))
                 highlighted = sum(1 for x in range(len(field[0])) if any(row[x] == HIGHLIGHT for row in field))
-                red = [run for run in column_runs(any(RED(row[x]) for row in field) for x in range(len(field[0])))
+                red = [run for run in run_spans(any(RED(row[x]) for row in field) for x in range(len(field[0])))
                        if run[1] - run[0] > 1]  # not the caret, a line one pixel wide
                 self.assertGreaterEqual(highlighted, 7 * digits, "the highlight spans the selected digits")
                 self.assertEqual(len(red), len(content.replace(" ", "")) - digits, "digits left unselected")

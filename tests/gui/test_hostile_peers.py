@@ -361,11 +361,11 @@ class ScreenReaderClientTest(SessionTestCase):
         os.environ["DISPLAY"] = self.x.display
         self.app = Program(self.x, [EXE], TITLE, {"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
         self.accessible = wait_for(self.find_application, "Vantorel on the accessibility bus")
-        frame = next(child for child in self.accessible if child.getRoleName() == "frame")
-        named = {(child.getRoleName(), child.name): child for child in frame}
-        self.field = named[("entry", "Crystal (Hz)")]
-        self.memo = named[("text", "Results")]
-        self.calculate = named[("push button", "Calculate")]
+        frame = next(child for child in self.accessible if child.getRole() == pyatspi.ROLE_FRAME)
+        named = {(child.getRole(), child.name): child for child in frame}
+        self.field = named[(pyatspi.ROLE_ENTRY, "Crystal (Hz)")]
+        self.memo = named[(pyatspi.ROLE_TEXT, "Results")]
+        self.calculate = named[(pyatspi.ROLE_PUSH_BUTTON, "Calculate")]
 
     def tearDown(self):
         self.assertTrue(self.app.alive(), "the program died")
@@ -440,8 +440,8 @@ class ScreenReaderClientTest(SessionTestCase):
                 self.calculate.queryAction().doAction(0)
                 wait_for(lambda: self.x.windows_named("^Vantorel$"), "the error box", timeout=2)
                 self.assertLess(time.monotonic() - started, 2)
-                alert = next(c for c in self.accessible if c.getRoleName() == "alert")
-                next(c for c in alert if c.getRoleName() == "push button").queryAction().doAction(0)
+                alert = next(c for c in self.accessible if c.getRole() == pyatspi.ROLE_ALERT)
+                next(c for c in alert if c.getRole() == pyatspi.ROLE_PUSH_BUTTON).queryAction().doAction(0)
                 wait_for(lambda: not self.x.windows_named("^Vantorel$"), "the box to close", timeout=2)
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@ reader Orca (run under dbus-run-session), driven by real X keys and the pointer,
 judged by what Orca would speak. The expectations are what Orca says for
 the same window built of standard GTK 3 widgets (gtk_reference.py), and one
 more: tabbed into, the crystal field is named as well as read (GTK's entry tells
-of its selection before its focus, and Orca then skips the name)."""
+of its selection before its focus, and Orca then skips the name). How a role is
+worded ("push button" in Orca 43, "button" in Orca 48) is what this Orca says
+for the reference window: what stays fixed is what Vantorel itself says."""
 
 import os
 import re
@@ -20,6 +22,34 @@ from test_main_window import EXE, SCREENSHOTS, START_LINES, TITLE
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
 MESSAGE = "'' is not a valid integer value."
+REFERENCE_TITLE = "Reference window"
+HOLD = 0.1  # seconds a key is held down, and between keys
+
+
+def role_words(orca, x):
+    """How this Orca words the roles of a frame and of a button: what it says
+    after the names of the reference window and of its Calculate button (reached
+    as in Vantorel: Tab, Tab from the baud list), as regular expressions."""
+    mark = orca.mark()
+    reference = Program(x, [REFERENCE, REFERENCE_TITLE], REFERENCE_TITLE)
+    try:
+        said = orca.wait_said(mark, rf"^{REFERENCE_TITLE} \w", r"^600\b")
+        frame = next(line for line in said if line.startswith(REFERENCE_TITLE + " "))
+        orca.wait_idle()
+        mark = orca.mark()
+        x.key("Tab", "Tab")
+        button = orca.wait_said(mark, r"^Calculate \w")[-1]
+        orca.wait_idle()
+        x.key("shift")  # as after every test: the next window starts after a plain key
+        orca.wait_idle()
+    finally:
+        reference.stop()
+    orca.wait_idle()
+
+    def role(utterance, name):
+        return re.escape(re.match(r"[\w ]*\w", utterance[len(name) + 1:]).group(0))
+
+    return role(frame, REFERENCE_TITLE), role(button, "Calculate")
 
 
 # One display and one Orca for the whole module: the accessibility bus, which
@@ -48,12 +78,19 @@ class OrcaSessionTestCase(unittest.TestCase):
             os.environ["DISPLAY"] = x.display
             x.xdotool("mousemove", 0, 0)  # over no window
             try:
-                SHARED["orca"] = Orca(x, keep_log=os.path.join(SCREENSHOTS, "orca.log"), mouse_review=True)
+                orca = Orca(x, keep_log=os.path.join(SCREENSHOTS, "orca.log"), mouse_review=True)
             except BaseException:
                 x.close()
                 raise
-            SHARED["x"] = x
+            SHARED.update(x=x, orca=orca)
+            SHARED["roles"] = role_words(orca, x)
         cls.x, cls.orca = SHARED["x"], SHARED["orca"]
+        frame, button = SHARED["roles"]
+        # The window and a button as this Orca announces them.
+        cls.frame_role = frame
+        cls.frame = f"Vantorel for PIC {frame}"
+        cls.calculate = f"Calculate {button}"
+        cls.ok = f"OK {button}"
 
 
 class OrcaTest(OrcaSessionTestCase):
@@ -62,7 +99,7 @@ class OrcaTest(OrcaSessionTestCase):
         self.app = Program(self.x, [EXE], TITLE)
         # A listener waits to hear the window before the first key: the program
         # joins the bus only after its first frame.
-        self.orca.wait_said(self.started, r"^Vantorel for PIC frame", r"^600\b")
+        self.orca.wait_said(self.started, rf"^{self.frame}", r"^600\b")
 
     def tearDown(self):
         # Orca takes a window activation right after a key that it consumed for
@@ -76,11 +113,17 @@ class OrcaTest(OrcaSessionTestCase):
         self.assertTrue(self.orca.alive(), "Orca stopped")
 
     def press(self, *keys, said):
-        """Presses keys and waits until Orca has said each of the patterns, in
-        order; returns what it said."""
+        """Presses keys, each held down a moment as a person holds it, and waits
+        until Orca has said each of the patterns, in order; returns what it said.
+        Orca 48 judges a caret move by the last key it was told of: a key let go
+        at once (Ctrl+Home's Home released after Ctrl) can reach it before the
+        move it caused, and the move is then read as that of another key."""
         self.orca.wait_idle()
         mark = self.orca.mark()
-        self.x.key(*keys)
+        strokes = []
+        for key in keys:
+            strokes += ["keydown", key, "sleep", HOLD, "keyup", key, "sleep", HOLD]
+        self.x.xdotool(*strokes)
         return self.orca.wait_said(mark, *said)
 
     def type(self, text, said):
@@ -91,7 +134,7 @@ class OrcaTest(OrcaSessionTestCase):
 
     def calculate_and_go_to_the_results(self):
         """From the start: Tab to Calculate, press it, Tab on to the results."""
-        self.press("Tab", "Tab", said=[r"^Calculate push button"])
+        self.press("Tab", "Tab", said=[rf"^{self.calculate}"])
         self.press("space", said=[r"^space"])
         self.press("Tab", "Tab", said=[r"^Results"])
 
@@ -101,7 +144,7 @@ class OrcaTest(OrcaSessionTestCase):
         return self.x.copy_with("ctrl+a", "ctrl+c")
 
     def test_the_window_and_its_focused_list_are_announced_at_start(self):
-        self.orca.wait_said(self.started, r"^Vantorel for PIC frame", r"^Baud Rate", r"^600\b")
+        self.orca.wait_said(self.started, rf"^{self.frame}", r"^Baud Rate", r"^600\b")
 
     def test_where_am_i_and_the_window_title(self):
         self.press("KP_Enter", said=[r"^600\b", r"\b1 of 11\b"])
@@ -109,7 +152,7 @@ class OrcaTest(OrcaSessionTestCase):
 
     def test_each_tab_names_the_control_and_speaks_its_value(self):
         self.press("Tab", said=[r"^BRGH", r"^0\.?$"])
-        self.press("Tab", said=[r"^Calculate push button"])
+        self.press("Tab", said=[rf"^{self.calculate}"])
         self.press("Tab", said=[r"^Crystal \(Hz\)", r"\b4000000\s*selected"])
         self.press("Tab", said=[r"^Results"])
 
@@ -136,11 +179,11 @@ class OrcaTest(OrcaSessionTestCase):
 
     def test_the_error_box_is_spoken_once_and_then_the_window(self):
         self.press("shift+Tab", "shift+Tab", said=[r"^Crystal \(Hz\)"])
-        self.press("Delete", "shift+Tab", said=[r"^Calculate push button"])
+        self.press("Delete", "shift+Tab", said=[rf"^{self.calculate}"])
         shown = self.orca.mark()
-        self.press("space", said=[r"^alert\b", re.escape(MESSAGE), r"^OK push button"])
+        self.press("space", said=[r"^alert\b", re.escape(MESSAGE), rf"^{self.ok}"])
         closed = self.orca.mark()
-        self.press("Return", said=[r"^Vantorel for PIC\b", r"^Calculate push button"])
+        self.press("Return", said=[r"^Vantorel for PIC\b", rf"^{self.calculate}"])
         self.orca.wait_idle()
         self.assertEqual(sum(MESSAGE in said for said in self.orca.spoken(shown)), 1, self.orca.spoken(shown))
         self.assertEqual(sum(said.startswith("Vantorel for PIC") for said in self.orca.spoken(closed)), 1,
@@ -151,11 +194,11 @@ class OrcaTest(OrcaSessionTestCase):
         mark = self.orca.mark()
         other = Program(self.x, [REFERENCE, "Another window"], "Another window")
         try:
-            self.orca.wait_said(mark, r"^(Another window frame|600\b)")  # its frame, or its list
+            self.orca.wait_said(mark, rf"^(Another window {self.frame_role}|600\b)")  # its frame, or its list
         finally:
             mark = self.orca.mark()
             other.stop()
-        self.orca.wait_said(mark, r"^Vantorel for PIC frame", r"^BRGH", r"^0\.?$")
+        self.orca.wait_said(mark, rf"^{self.frame}", r"^BRGH", r"^0\.?$")
 
 
 # ----- beside the GTK 3 reference window
@@ -190,7 +233,7 @@ class StepsBesideGtk(OrcaSessionTestCase):
         self.stop()
         mark = self.orca.mark()
         self.app = Program(self.x, [program], TITLE)
-        self.orca.wait_said(mark, r"^Vantorel for PIC frame", r"^600\b")
+        self.orca.wait_said(mark, rf"^{self.frame}", r"^600\b")
 
     def stop(self):
         if self.app is not None and self.app.alive():
@@ -206,7 +249,10 @@ class StepsBesideGtk(OrcaSessionTestCase):
         the patterns, if any, and then been quiet a while."""
         self.orca.wait_idle()
         mark = self.orca.mark()
-        self.x.key(*keys)
+        strokes = []
+        for key in keys:  # each held a moment, as in OrcaTest.press
+            strokes += ["keydown", key, "sleep", HOLD, "keyup", key, "sleep", HOLD]
+        self.x.xdotool(*strokes)
         if said:
             self.orca.wait_said(mark, *said)
         self.orca.wait_idle(quiet=1.0)
@@ -260,13 +306,13 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
             # Greyed items are passed over, as in GTK's menu.
             self.assertSaidAsGtk(self.hear("Down", said=[as_item(g) for g in without_echo(gtk[step])]), gtk[step],
                                  items=True)
-        self.assertBackInTheField(self.hear("Escape", said=[r"^Vantorel for PIC frame", r"^Crystal \(Hz\)"]), gtk[5])
+        self.assertBackInTheField(self.hear("Escape", said=[rf"^{self.frame}", r"^Crystal \(Hz\)"]), gtk[5])
 
     def test_the_edit_menu_of_the_results(self):
         steps = self.calculate_and_go_to_the_results() + [("Menu",), ("Down",), ("Escape",)]
         gtk = self.in_the_reference(steps)
         self.start(EXE)
-        self.hear("Tab", "Tab", said=[r"^Calculate push button"])
+        self.hear("Tab", "Tab", said=[rf"^{self.calculate}"])
         self.hear("space", said=[r"^space"])
         self.hear("Tab", "Tab", said=[r"^Results"])
         # GTK's text view highlights its first item that can be chosen at the
@@ -274,7 +320,7 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
         role, first = without_echo(gtk[3] + gtk[4])
         opened = self.hear("Menu", said=["^" + re.escape(role) + "$", as_item(first)])
         self.assertSaidAsGtk(opened + self.hear("Down"), gtk[3] + gtk[4], items=True)
-        closed = self.hear("Escape", said=[r"^Vantorel for PIC frame", r"^Results"])
+        closed = self.hear("Escape", said=[rf"^{self.frame}", r"^Results"])
         self.assertEqual(without_echo(closed)[:2], without_echo(gtk[5])[:2])
 
     def test_insert_f_reads_the_face_of_the_results_and_of_the_field(self):
@@ -282,7 +328,7 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
                                                           ("Insert+f",)]
         gtk = self.in_the_reference(steps)
         self.start(EXE)
-        self.hear("Tab", "Tab", said=[r"^Calculate push button"])
+        self.hear("Tab", "Tab", said=[rf"^{self.calculate}"])
         self.hear("space", said=[r"^space"])
         self.hear("Tab", "Tab", said=[r"^Results"])
         self.hear("ctrl+Home", said=[r"^Required\s+Baud = 600"])
@@ -304,7 +350,7 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
                                                           ("Right",), ("Right",)]
         gtk = self.in_the_reference(steps)
         self.start(EXE)
-        self.hear("Tab", "Tab", said=[r"^Calculate push button"])
+        self.hear("Tab", "Tab", said=[rf"^{self.calculate}"])
         self.hear("space", said=[r"^space"])
         self.hear("Tab", "Tab", said=[r"^Results"])
         self.hear("ctrl+Home", said=[r"^Required\s+Baud = 600"])

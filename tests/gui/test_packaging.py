@@ -27,8 +27,11 @@ INSTALLED = [
     f"share/icons/hicolor/32x32/apps/{APP_ID}.png",
     f"share/icons/hicolor/16x16/apps/{APP_ID}.png",
     "share/doc/vantorel/copyright",
-    "share/doc/vantorel/changelog.Debian.gz",
     "share/man/man1/vantorel.1.gz",
+]
+# What only the Debian package carries, from debian/: never in a prefix install.
+DEBIAN_ONLY = [
+    "share/doc/vantorel/changelog.Debian.gz",
     "share/lintian/overrides/vantorel",
 ]
 
@@ -66,7 +69,7 @@ class PackagingTest(unittest.TestCase):
         releases = component.findall("releases/release")
         self.assertEqual(releases[0].get("version"), version)
         self.assertIsNotNone(releases[0].find("description"))
-        changelog = run("dpkg-parsechangelog", "-l", os.path.join(SOURCE, "packaging", "changelog"), "-S", "Version")
+        changelog = run("dpkg-parsechangelog", "-l", os.path.join(SOURCE, "debian", "changelog"), "-S", "Version")
         self.assertEqual(changelog.returncode, 0, changelog.stderr)
         self.assertEqual(changelog.stdout.strip(), f"{version}-1")
 
@@ -76,6 +79,8 @@ class PackagingTest(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stderr)
             for path in INSTALLED:
                 self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
+            for path in DEBIAN_ONLY:
+                self.assertFalse(os.path.exists(os.path.join(prefix, path)), path)
             self.assertTrue(os.access(os.path.join(prefix, "bin/vantorel"), os.X_OK))
             with open(os.path.join(prefix, "share/doc/vantorel/copyright"), encoding="utf-8") as copyright:
                 text = copyright.read()
@@ -111,15 +116,20 @@ class PackagingTest(unittest.TestCase):
         result = run("apt-get", "install", "-y", "--no-install-recommends", deb, env=env)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         try:
-            for path in INSTALLED:
+            for path in INSTALLED + DEBIAN_ONLY:
                 self.assertTrue(os.path.isfile(os.path.join("/usr", path)), path)
-            # Every hardening feature, control-flow protection (CET) where the CPU
-            # has it. The module's only fortifiable calls are copies whose sizes are
-            # known at run time alone, which hardening-check takes for unprotected
-            # ones (its manual names this false alarm).
-            x86 = architecture in ("amd64", "i386")
+            # Every hardening feature, control-flow protection where the CPU has
+            # it: CET on x86, branch protection (BTI and pointer authentication) on
+            # arm64, which Debian 13's hardening-check looks for on every
+            # architecture. The module's only fortifiable calls are copies whose
+            # sizes are known at run time alone, which hardening-check takes for
+            # unprotected ones (its manual names this false alarm).
+            x86, arm64 = architecture in ("amd64", "i386"), architecture == "arm64"
+            usage = run("hardening-check", "--help")
             for path, exempt in (("/usr/bin/vantorel", []), ("/usr/lib/vantorel/vantorel-access.so", ["--nofortify"])):
                 options = exempt + ([] if x86 else ["--nocfprotection"])
+                if not arm64 and "--nobranchprotection" in usage.stdout + usage.stderr:
+                    options.append("--nobranchprotection")
                 check = run("hardening-check", *options, path)
                 self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
             session = XSession()

@@ -3,14 +3,13 @@ resource database, merged with xrdb as desktop sessions do): every figure of the
 form scales, and Calculate, the nine digits and the whole result lines hold."""
 
 import os
-import re
 import subprocess
 import unittest
 
 from xsession import TIMEOUT, Program, XSession, tools_missing, wait_for
 
 from main_window_layout import BAUD_LIST, BRGH_LIST, CALCULATE, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
-from screen import RED, pixels, runs
+from screen import RED, pixels, run_spans, runs
 
 
 class ScalingTest(unittest.TestCase):
@@ -78,18 +77,6 @@ class ScalingTest(unittest.TestCase):
             session.key("Return")
 
 
-def ink_runs(flags):
-    """(start, end) of each run of True."""
-    found, start = [], None
-    for i, flag in enumerate(list(flags) + [False]):
-        if flag and start is None:
-            start = i
-        elif not flag and start is not None:
-            found.append((start, i))
-            start = None
-    return found
-
-
 class EditMenuAt288DpiTest(unittest.TestCase):
     """The edit menu at three times the designed resolution: the shortcuts stand
     apart from the labels, and each mnemonic is underlined under its letter."""
@@ -107,7 +94,7 @@ class EditMenuAt288DpiTest(unittest.TestCase):
                 session.set_clipboard("1")  # and Paste
                 session.click(app.window, FIELD_START[0] * 3, FIELD_START[1] * 3)
                 session.key("ctrl+a", "Menu")
-                menu = wait_for(lambda: next(iter(override_redirect_windows(session)), None), "the menu")
+                menu = wait_for(lambda: next(iter(session.menu_windows()), None), "the menu")
                 shot = session.screenshot(os.path.join(SCREENSHOTS, "menu-288dpi.png"), menu)
                 size = session.geometry(menu)
                 area = pixels(shot, 0, 0, size["width"], size["height"])
@@ -120,7 +107,7 @@ class EditMenuAt288DpiTest(unittest.TestCase):
         # out and does not count, nor do the frame and the dividers, rows of ink across the menu.
         text_rows = [any(row) and sum(row) < len(row) * 0.8 for row in ink]
         bands = []
-        for top, bottom in ink_runs(text_rows):
+        for top, bottom in run_spans(text_rows):
             if bands and top - bands[-1][1] <= 6:
                 bands[-1] = (bands[-1][0], bottom)
             else:
@@ -128,32 +115,21 @@ class EditMenuAt288DpiTest(unittest.TestCase):
         self.assertEqual(len(bands), 5, bands)  # Cut, Copy, Paste, Delete, Select All
         em = 13 * 3
         for index, (top, bottom) in enumerate(bands):
-            columns = ink_runs(any(ink[y][x] for y in range(top, bottom)) for x in range(len(ink[0])))
+            columns = run_spans(any(ink[y][x] for y in range(top, bottom)) for x in range(len(ink[0])))
             gaps = [b[0] - a[1] for a, b in zip(columns, columns[1:])]
             if index != 3:  # Delete has no shortcut
                 self.assertGreaterEqual(max(gaps), em, f"item {index}: the shortcut runs into the label")
         # Cut's underline: the lowest rows of its band, under its last letter "t".
         top, bottom = bands[0]
         lowest = max(y for y in range(top, bottom) if any(ink[y]))
-        underline = ink_runs(ink[lowest])
+        underline = run_spans(ink[lowest])
         self.assertEqual(len(underline), 1, underline)
-        label_columns = ink_runs(any(ink[y][x] for y in range(top, lowest - 3)) for x in range(len(ink[0])))
+        label_columns = run_spans(any(ink[y][x] for y in range(top, lowest - 3)) for x in range(len(ink[0])))
         gaps = [b[0] - a[1] for a, b in zip(label_columns, label_columns[1:])]
         label_end = label_columns[gaps.index(max(gaps))][1]  # "Cut" ends before the widest gap
         t_start = max(run[0] for run in label_columns if run[1] <= label_end)
         self.assertGreaterEqual(underline[0][0], t_start - 2, (underline, label_columns))
         self.assertLessEqual(underline[0][1], label_end + 2, (underline, label_columns))
-
-
-def override_redirect_windows(session):
-    """The override-redirect windows on screen: the toolkit's menus."""
-    tree = session.command("xwininfo", "-root", "-children")
-    found = []
-    for window in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.M):
-        info = session.command("xwininfo", "-id", window, check=False)
-        if "Map State: IsViewable" in info and "Override Redirect State: yes" in info:
-            found.append(int(window, 16))
-    return found
 
 
 if __name__ == "__main__":

@@ -120,16 +120,6 @@ class MenuOnScreenTest(unittest.TestCase):
 
     SCREEN = (1024, 768)
 
-    def menu_windows(self, session):
-        """The override-redirect windows on screen, the toolkit's menus among them."""
-        tree = session.command("xwininfo", "-root", "-children")
-        found = []
-        for window in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.M):
-            info = session.command("xwininfo", "-id", window, check=False)
-            if "Map State: IsViewable" in info and "Override Redirect State: yes" in info:
-                found.append(int(window, 16))
-        return found
-
     def test_the_edit_menu_is_wholly_on_screen(self):
         self.assertEqual(tools_missing(), [])
         width, height = self.SCREEN
@@ -178,13 +168,13 @@ class MenuOnScreenTest(unittest.TestCase):
                     wait_for(lambda: abs(session.geometry(app.window)["y"] - target[1]) <= frame[2],
                              "the window to move")
                     session.click(app.window, *point)
-                    before = set(self.menu_windows(session))
+                    before = set(session.menu_windows())
                     for step in opener:
                         if step == "button3":
                             session.click(app.window, *point, button=3)
                         else:
                             session.key(step)
-                    menu = wait_for(lambda: next(iter(set(self.menu_windows(session)) - before), None), "the menu")
+                    menu = wait_for(lambda: next(iter(set(session.menu_windows()) - before), None), "the menu")
                     shown = session.geometry(menu)
                     session.screenshot(os.path.join(SCREENSHOTS, f"menu-{len(name)}.png"))
                     self.assertGreaterEqual(shown["x"], 0, shown)
@@ -195,7 +185,7 @@ class MenuOnScreenTest(unittest.TestCase):
                     session.xdotool("mousemove", shown["x"] + shown["width"] // 2,
                                     shown["y"] + shown["height"] - 12)
                     session.xdotool("click", 1)
-                    wait_for(lambda: menu not in self.menu_windows(session), "the menu to close")
+                    wait_for(lambda: menu not in session.menu_windows(), "the menu to close")
                     expected = "4000000" if point == CRYSTAL else START_TEXT
                     self.assertEqual(session.copy_with("ctrl+c"), expected)
                 finally:

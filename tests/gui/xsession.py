@@ -172,6 +172,16 @@ class XSession:
 
     # ----- pictures
 
+    def menu_windows(self):
+        """The override-redirect windows on screen: the toolkit's menus among them."""
+        tree = self.command("xwininfo", "-root", "-children")
+        found = []
+        for window in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.M):
+            info = self.command("xwininfo", "-id", window, check=False)
+            if "Map State: IsViewable" in info and "Override Redirect State: yes" in info:
+                found.append(int(window, 16))
+        return found
+
     def screenshot(self, path, window=None):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         self.command("import", "-window", str(window) if window else "root", path)
