@@ -226,7 +226,7 @@ def full_results_key_ms(session, bus):
         session.click(app.window, 440, 90)
         session.key("ctrl+a", "ctrl+v")
         session.click(app.window, 72, 64)
-        wait_for(lambda: session.copy_with("ctrl+a", "ctrl+c") == "4000000  ", "the paste to be handled")
+        wait_for(lambda: session.copy_with("ctrl+a", "ctrl+c") == "4000000", "the paste to be handled")
 
     listener = subprocess.Popen(["/usr/bin/python3", "-c", LISTENER], env=program_env(session, None, bus),
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
