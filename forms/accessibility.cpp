@@ -36,7 +36,10 @@ bool ConnectsToRunningBus(const std::string& entry) {
     const std::string transport = entry.substr(0, colon);
     if (transport == "tcp" || transport == "nonce-tcp") return true;
     if (transport != "unix") return false;
-    const std::string keys = "," + entry.substr(colon + 1);
+    // The keys as ",key=value" each; appended rather than concatenated, which
+    // GCC 12 at -O3 takes for an overlapping copy (a false -Wrestrict).
+    std::string keys(1, ',');
+    keys.append(entry, colon + 1);
     return keys.find(",path=") != std::string::npos || keys.find(",abstract=") != std::string::npos;
 }
 
