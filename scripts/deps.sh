@@ -111,3 +111,7 @@ vantorel_jobs() {
   cores=$(nproc 2>/dev/null || echo 2)
   echo "$cores"
 }
+
+# Liberation Sans Narrow, in which text that would not fit is drawn, comes with
+# fonts-liberation on Debian 12 and in a package of its own on Debian 13.
+vantorel_available fonts-liberation-sans-narrow && vantorel_packages+=(fonts-liberation-sans-narrow)
