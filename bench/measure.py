@@ -3,7 +3,9 @@ calculation beside snprintf; start-up (to the window's map and to its first
 frame) and idle memory beside a bare FLTK program, in the C locale and in a
 UTF-8 one (the users'), and the first frame with an accessibility bus; the cost
 of a key in a line of a million characters beside a bare FLTK text editor; and
-the click-to-screen time of Calculate from the timing build.
+the click-to-screen time of Calculate from the timing build; and what an edit
+in a full results area costs with the accessibility module and a screen
+reader's listener on the bus, beside the same edit without a bus.
 
 Start-up runs are interleaved, one run of each program in turn, so that drift on
 a shared machine hits them alike. Each figure is the median with its spread (the
@@ -29,6 +31,7 @@ BUILD = sys.argv[1]
 RUNS = int(os.environ.get("STARTUP_RUNS", "31"))
 CLICKS = int(os.environ.get("CLICKS", "40"))
 LONG_LINE_KEYS = int(os.environ.get("LONG_LINE_KEYS", "20"))
+EDIT_KEYS = int(os.environ.get("EDIT_KEYS", "100"))
 UTF8_LOCALE = "C.UTF-8"  # what Xlib reads as en_US.UTF-8: the Compose table and input methods of UTF-8 users
 WHITE_POINT = (370, 40)  # inside the results area, which the first frame paints white
 
@@ -42,6 +45,7 @@ BUDGETS = {
     "memory_ratio": 1.20,
     "click_to_screen_ms": 2.0,
     "run_calculation_ns": 1000.0,
+    "module_edit_ratio": 2.0,
 }
 
 
@@ -142,11 +146,11 @@ def startup(session, bus):
 
 # ----- a key in a long line
 
-def long_line_key_ms(session, args, title, fill):
+def long_line_key_ms(session, args, title, fill, env=None, keys=LONG_LINE_KEYS, samples=3):
     """Milliseconds a typed key costs at the end of a line of a million characters:
     the time of a burst of keys, less that of the same sequence without them, per key.
     The crystal field serves a copy only once every earlier key is handled and drawn."""
-    app = Program(session, args, title)
+    app = Program(session, args, title, env)
     try:
         fill(app)
         field, memo = (72, 64), (440, 90)
@@ -162,8 +166,7 @@ def long_line_key_ms(session, args, title, fill):
             return time.monotonic() - started
 
         sequence(0)  # the line laid out once
-        samples = [(sequence(LONG_LINE_KEYS) - sequence(0)) / LONG_LINE_KEYS * 1000 for _ in range(3)]
-        return statistics.median(samples)
+        return statistics.median((sequence(keys) - sequence(0)) / keys * 1000 for _ in range(samples))
     finally:
         app.stop()
 
@@ -180,6 +183,56 @@ def long_line(session):
 
     return (long_line_key_ms(session, [VANTOREL], "Vantorel for PIC", paste),
             long_line_key_ms(session, [BARE, "--long-line"], "Bare FLTK", lambda app: None))
+
+
+# ----- an edit in a full results area, with the accessibility module and without
+
+# A client on the bus that listens as a screen reader does: to the text's
+# changes and the caret, and at each move of the caret it reads the line there
+# and the text's length, as a braille display's line is made.
+LISTENER = """import pyatspi
+def read_line(event):
+    try:
+        text = event.source.queryText()
+        text.getTextAtOffset(event.detail1, pyatspi.TEXT_BOUNDARY_LINE_START)
+        text.characterCount
+    except Exception:
+        pass
+for event in ("object:text-changed", "object:text-selection-changed"):
+    pyatspi.Registry.registerEventListener(lambda event: None, event)
+pyatspi.Registry.registerEventListener(read_line, "object:text-caret-moved")
+print("listening", flush=True)
+pyatspi.Registry.start()
+"""
+
+
+def full_results_key_ms(session, bus):
+    """Milliseconds a typed key costs at the end of a results area that holds
+    as much text as it takes, in lines: with the module on a bus (and a client
+    listening there), and without a bus."""
+    line = "Generated Baud = 600.9615\n"
+    text = line * ((1 << 20) // len(line) - 2048)  # the memo's limit, less what the keys add
+
+    def fill(app):
+        session.set_clipboard(text)
+        session.click(app.window, 440, 90)
+        session.key("ctrl+a", "ctrl+v")
+        session.click(app.window, 72, 64)
+        wait_for(lambda: session.copy_with("ctrl+a", "ctrl+c") == "4000000  ", "the paste to be handled")
+
+    listener = subprocess.Popen(["/usr/bin/python3", "-c", LISTENER], env=program_env(session, None, bus),
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        if listener.stdout.readline().strip() != "listening":
+            raise RuntimeError("the listener did not start")
+        with_module = long_line_key_ms(session, [VANTOREL], "Vantorel for PIC", fill,
+                                       program_env(session, None, bus), EDIT_KEYS, 5)
+    finally:
+        listener.terminate()
+        listener.wait(timeout=10)
+        listener.stdout.close()
+    without = long_line_key_ms(session, [VANTOREL], "Vantorel for PIC", fill, program_env(session), EDIT_KEYS, 5)
+    return with_module, without
 
 
 # ----- click to screen
@@ -219,6 +272,7 @@ def main():
     try:
         start = startup(session, bus)
         key_ms, bare_key_ms = long_line(session)
+        module_key_ms, no_module_key_ms = full_results_key_ms(session, bus)
         click_median, click_max = click_to_screen(session)
     finally:
         stop_bus(daemon)
@@ -237,6 +291,7 @@ def main():
         "run_calculation_ns": calc["BM_RunCalculation"],
         "memory_ratio": memory[0] / memory[1],
         "click_to_screen_ms": click_median,
+        "module_edit_ratio": module_key_ms / no_module_key_ms,
     }
     fixed_point = calc["BM_FixedPointText"] / calc["BM_SnprintfBaseline"]
     portable = calc["BM_ArithmeticExact"] / calc.get("BM_ArithmeticInt128", float("nan"))
@@ -267,6 +322,9 @@ def main():
          f"{memory[0]:.0f} / {memory[1]:.0f} kB = {figures['memory_ratio']:.2f}x", "<= 1.20x"),
         (f"A key at the end of a line of 10^6 characters, wrapped, median of 3 x {LONG_LINE_KEYS} keys",
          f"{key_ms:.0f} ms / {bare_key_ms:.0f} ms (bare Fl_Text_Editor, same wrap)", "(reported)"),
+        (f"A key at the end of a full results area (1 MiB in lines), accessibility module with a listener / no bus, "
+         f"median of 5 x {EDIT_KEYS} keys",
+         f"{module_key_ms:.2f} ms / {no_module_key_ms:.2f} ms = {figures['module_edit_ratio']:.2f}x", "<= 2x"),
         ("Calculate click to lines on screen, median of " + str(CLICKS),
          f"{click_median:.3f} ms (max {click_max:.3f} ms)", "< 2 ms"),
     ]
@@ -289,5 +347,20 @@ def main():
     return 0
 
 
+def edit_only():
+    """Only the edit with and without the module: bench/run.sh edit."""
+    session = XSession()
+    daemon, bus = start_bus()
+    try:
+        with_module, without = full_results_key_ms(session, bus)
+    finally:
+        stop_bus(daemon)
+        session.close()
+    ratio = with_module / without
+    print(f"A key at the end of a full results area: {with_module:.2f} ms with the accessibility module and a "
+          f"listener, {without:.2f} ms without a bus: {ratio:.2f}x (budget 2x)")
+    return 0 if ratio <= BUDGETS["module_edit_ratio"] else 1
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(edit_only() if sys.argv[2:] == ["edit"] else main())

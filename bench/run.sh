@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark build (release, with the click-timing log) and measures
-# Vantorel against its budgets in one run.
+# Vantorel against its budgets in one run; `bench/run.sh edit` measures only an
+# edit in a full results area with the accessibility module and without.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -9,4 +10,4 @@ vantorel_ensure_packages "${vantorel_gui_test_packages[@]}" libbenchmark-dev
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_TIMING_LOG=ON \
   -DVANTOREL_TESTS=OFF >/dev/null
 cmake --build build/bench --parallel "$(vantorel_jobs)"
-exec python3 bench/measure.py build/bench
+exec python3 bench/measure.py build/bench "$@"

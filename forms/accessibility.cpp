@@ -174,4 +174,16 @@ void AlertClosed() {
     if (module != nullptr) module->alertClosed();
 }
 
+void MenuShown(const std::vector<TMenuEntry>& entries, std::function<void(int)> pick) {
+    if (module != nullptr) module->menuShown(entries, std::move(pick));
+}
+
+void MenuItemDrawn(int index, const TRect& bounds, const TRect& window, bool highlighted) {
+    if (module != nullptr) module->menuItemDrawn(index, bounds, window, highlighted);
+}
+
+void MenuClosed() {
+    if (module != nullptr) module->menuClosed();
+}
+
 }  // namespace forms::access

@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "forms/form.h"
+#include "forms/menu_entry.h"
 
 namespace forms::access {
 
@@ -29,5 +31,13 @@ std::string JoinableAddresses(const std::string& addresses);
 /// Each does nothing while the module is not running.
 void AlertShown(const std::string& caption, const std::string& text, std::function<void()> close);
 void AlertClosed();
+
+/// A popup menu: up with its items; an item drawn, where (in the menu window,
+/// which is at window on screen) and whether as the highlighted one; then gone.
+/// pick asks the menu to choose an item as its mnemonic would. Each does
+/// nothing while the module is not running.
+void MenuShown(const std::vector<TMenuEntry>& entries, std::function<void(int)> pick);
+void MenuItemDrawn(int index, const TRect& bounds, const TRect& window, bool highlighted);
+void MenuClosed();
 
 }  // namespace forms::access

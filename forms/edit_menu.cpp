@@ -2,14 +2,21 @@
 #include "forms/edit_menu.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Menu_Button.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "forms/accessibility.h"
 #include "forms/scaling.h"
 #include "forms/text_control.h"
 #include "forms/toolkit.h"
@@ -93,6 +100,79 @@ ItemText Split(const char* value) {
     return text;
 }
 
+// The open menu as a screen reader follows it. The toolkit's menu loop keeps
+// its highlighted item to itself, so the menu shows it by what it draws: the
+// highlight is a box drawn just before the highlighted item's label (a box type
+// of the menu's own, drawn as the toolkit's flat box), and each label names its
+// item.
+struct OpenMenu {
+    const Fl_Menu_Item* items = nullptr;
+    int count = 0;
+    bool highlightDrawn = false;
+    int picked = -1;  // an item a screen reader chose, for the menu's loop
+};
+
+OpenMenu*& TheOpenMenu() {
+    static OpenMenu* open = nullptr;
+    return open;
+}
+
+void DrawHighlight(int x, int y, int w, int h, Fl_Color color) {
+    fl_rectf(x, y, w, h, color);
+    if (OpenMenu* open = TheOpenMenu()) open->highlightDrawn = true;
+}
+
+Fl_Boxtype HighlightBoxType() {
+    static const Fl_Boxtype type = [] {
+        const auto chosen = static_cast<Fl_Boxtype>(FL_FREE_BOXTYPE);
+        Fl::set_boxtype(chosen, DrawHighlight, 0, 0, 0, 0);
+        return chosen;
+    }();
+    return type;
+}
+
+// An item's label was drawn at x, y, w, h of the menu's window.
+void NoteDrawn(const Fl_Label* label, int x, int y, int w, int h) {
+    OpenMenu* open = TheOpenMenu();
+    const Fl_Window* window = Fl_Window::current();
+    if (open == nullptr || window == nullptr) return;
+    const bool highlighted = open->highlightDrawn;
+    open->highlightDrawn = false;
+    for (int i = 0; i < open->count; ++i) {
+        if (open->items[i].text != label->value) continue;
+        // The item's row: the label is drawn a little in from either side.
+        access::MenuItemDrawn(i, {x - 3, y, w + 6, h}, {window->x_root(), window->y_root(), window->w(), window->h()},
+                              highlighted);
+        break;
+    }
+}
+
+// A key for the menu's own loop, as if typed: the toolkit reads the event's key
+// from its event state, which these set (the one place that does so).
+void SendToMenu(int key, const char* text) {
+    Fl_Window* menu = Fl::grab();
+    if (menu == nullptr) return;
+    static char typed[8];
+    std::snprintf(typed, sizeof typed, "%s", text);
+    Fl::e_keysym = key;
+    Fl::e_state = 0;
+    Fl::e_text = typed;
+    Fl::e_length = static_cast<int>(std::strlen(typed));
+    Fl::handle_(FL_KEYBOARD, menu);
+}
+
+void HighlightFirst(void*) { SendToMenu(FL_Down, ""); }
+
+// GTK's accelerator form of a shortcut ("<Control>x"), as screen readers read it.
+std::string AcceleratorOf(int shortcut) {
+    const int key = shortcut & 0xFFFF;
+    if (key < ' ' || key >= 0x7F) return "";
+    std::string text = (shortcut & FL_SHIFT) ? "<Shift>" : "";
+    if (shortcut & FL_CTRL) text += "<Control>";
+    if (shortcut & FL_ALT) text += "<Alt>";
+    return text + static_cast<char>(key);
+}
+
 int Gap(const Fl_Label* label) { return label->size * 3 / 2; }
 int EdgeRoom(const Fl_Label* label) { return label->size / 3; }
 
@@ -121,6 +201,20 @@ void DrawItem(const Fl_Label* label, int x, int y, int w, int h, Fl_Align) {
         const int width = static_cast<int>(fl_width(text.shortcut.c_str()));
         fl_draw(text.shortcut.c_str(), x + w - EdgeRoom(label) - width, baseline);
     }
+    NoteDrawn(label, x, y, w, h);
+}
+
+// The letter that picks the item while the menu is open.
+std::string MnemonicOf(const ItemText& text) {
+    if (text.mnemonic == std::string::npos) return "";
+    return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(text.label[text.mnemonic]))));
+}
+
+void PickChosen(void*) {
+    const OpenMenu* open = TheOpenMenu();
+    if (open == nullptr || open->picked < 0) return;
+    const std::string mnemonic = MnemonicOf(Split(open->items[open->picked].text));
+    if (!mnemonic.empty()) SendToMenu(static_cast<unsigned char>(mnemonic[0]), mnemonic.c_str());
 }
 
 Fl_Labeltype ItemLabelType() {
@@ -189,7 +283,36 @@ EditCommand PopUpEditMenu(const EditMenuState& state, int x, int y) {
     Fl::screen_work_area(screenX, screenY, screenW, screenH, originX + x, originY + y);
     int rootY = std::clamp(originY + y, screenY, screenY + screenH);
     if (rootY + height > screenY + screenH) rootY = std::max(screenY, rootY - height);
-    const Fl_Menu_Item* chosen = items->popup(x, rootY - originY);
+    // The bus hears the items, and the highlight as the menu draws it.
+    std::vector<access::TMenuEntry> shown;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const ItemText text = Split(items[i].text);
+        shown.push_back({text.label, MnemonicOf(text), AcceleratorOf(ShortcutFor(entries[i].command)),
+                         entries[i].enabled, entries[i].dividerAfter});
+    }
+    // The menu takes its colours and boxes from a menu button; this one draws
+    // the highlight as the toolkit's flat box does.
+    Fl_Group* const group = Fl_Group::current();
+    Fl_Group::current(nullptr);
+    Fl_Menu_Button look(0, 0, 0, 0);
+    Fl_Group::current(group);
+    look.down_box(HighlightBoxType());
+    OpenMenu open{items, static_cast<int>(kCount), false, -1};
+    TheOpenMenu() = &open;
+    // A screen reader's choice is made as the item's mnemonic would make it,
+    // from the menu's own loop once the bus call has returned.
+    access::MenuShown(shown, [&open](int index) {
+        open.picked = index;
+        Fl::add_timeout(0.0, PickChosen);
+    });
+    // Opened from the keyboard, the menu highlights its first item that can be
+    // chosen, as the arrow down would.
+    if (Fl::event() == FL_KEYBOARD || Fl::event() == FL_SHORTCUT) Fl::add_timeout(0.0, HighlightFirst);
+    const Fl_Menu_Item* chosen = items->popup(x, rootY - originY, nullptr, nullptr, &look);
+    Fl::remove_timeout(HighlightFirst);
+    Fl::remove_timeout(PickChosen);
+    TheOpenMenu() = nullptr;
+    access::MenuClosed();
     if (chosen == nullptr) return EditCommand::Nothing;
     return entries[chosen - items].command;
 }

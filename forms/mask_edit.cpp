@@ -47,6 +47,17 @@ public:
         return {left, y() + Fl::box_dy(box()), right - left, h() - Fl::box_dh(box())};
     }
 
+    /// The position drawn at a point of the window, if any.
+    bool CharacterAt(int pointX, int pointY, std::size_t& position) const {
+        const std::size_t size = edit_.Mask().Size();
+        if (pointY < y() || pointY >= y() + h() || size == 0 || pointX < TextX(0) || pointX >= TextX(size)) {
+            return false;
+        }
+        position = 0;
+        while (position + 1 < size && TextX(position + 1) <= pointX) ++position;
+        return true;
+    }
+
     void draw() override {
         draw_box(box(), color());
         const TEditMask& mask = edit_.Mask();
@@ -394,6 +405,11 @@ bool TMaskEdit::ReplaceText(std::size_t from, std::size_t to, const std::string&
 TRect TMaskEdit::CharacterBounds(std::size_t position) const {
     if (auto* widget = WidgetOf<MaskEditWidget>(*this)) return widget->CharacterBounds(position);
     return Bounds();
+}
+
+bool TMaskEdit::PositionAt(int x, int y, std::size_t& position) const {
+    auto* widget = WidgetOf<MaskEditWidget>(*this);
+    return widget != nullptr && widget->CharacterAt(x, y, position);
 }
 
 void TMaskEdit::Changed() {

@@ -47,6 +47,7 @@ public:
     /// the selection for an empty text (an empty range and text change nothing).
     bool ReplaceText(std::size_t from, std::size_t to, const std::string& text) override;
     TRect CharacterBounds(std::size_t position) const override;
+    bool PositionAt(int x, int y, std::size_t& position) const override;
 
 private:
     /// Shows the rules' state and tells the listener what differs from what it

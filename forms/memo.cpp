@@ -105,6 +105,7 @@ public:
 
     /// The memo's text, as the program sets it: not a step the user can undo.
     std::string Whole() { return Range(0, textBuffer.length()); }
+    std::size_t Size() const { return static_cast<std::size_t>(textBuffer.length()); }
     void ProgramAppend(const std::string& text) {
         if (static_cast<std::size_t>(textBuffer.length()) + text.size() > Limit()) {
             throw std::length_error("the text area is full");
@@ -188,14 +189,36 @@ public:
         return {left, top, sameLine ? nextLeft - left : 1, mMaxsize};
     }
 
-    /// Where each shown line after the first begins, wrapped as laid out.
-    std::vector<std::size_t> LineStarts() {
+    /// The character drawn at a point of the window, if any: within the text
+    /// area, on a line that holds text.
+    bool CharacterAt(int pointX, int pointY, std::size_t& position) const {
+        if (pointX < text_area.x || pointX >= text_area.x + text_area.w || pointY < text_area.y ||
+            pointY >= text_area.y + text_area.h) {
+            return false;
+        }
+        const int at = xy_to_position(pointX, pointY, CHARACTER_POS);
+        if (at < 0 || at >= textBuffer.length()) return false;
+        // Past a line's end the nearest position is its line break.
+        int left = 0, top = 0;
+        if (!position_to_xy(at, &left, &top) || pointY < top || pointY >= top + mMaxsize) return false;
+        position = static_cast<std::size_t>(at);
+        return true;
+    }
+
+    /// Where the shown line that holds position begins, wrapped as laid out.
+    std::size_t LineStartOf(std::size_t position) const {
+        return static_cast<std::size_t>(line_start(static_cast<int>(std::min(position, Size()))));
+    }
+
+    /// Where each shown line after the one at from begins, up to to, wrapped as laid out.
+    std::vector<std::size_t> LineStarts(std::size_t from, std::size_t to) {
         std::vector<std::size_t> starts;
         const int length = textBuffer.length();
-        for (int start = 0; start < length;) {
+        const int last = static_cast<int>(std::min(to, Size()));
+        for (int start = static_cast<int>(std::min(from, Size())); start < last;) {
             const int next = skip_lines(start, 1, true);
             // The end starts a line only after a line break.
-            if (next <= start || (next >= length && textBuffer.byte_at(length - 1) != '\n')) break;
+            if (next <= start || next > last || (next >= length && textBuffer.byte_at(length - 1) != '\n')) break;
             starts.push_back(static_cast<std::size_t>(next));
             start = next;
         }
@@ -233,6 +256,15 @@ private:
             const int key = Fl::event_key(), state = Fl::event_state();
             // Tab moves the focus on, as in other controls.
             if (key == FL_Tab && !(state & FL_CTRL)) return 0;
+            // Left or Right on a selection ends it at its own start or end, as in
+            // GTK's text views; the editor would move one on from the caret.
+            int start = 0, end = 0;
+            if ((key == FL_Left || key == FL_Right) && !(state & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) &&
+                textBuffer.selection_position(&start, &end) && start != end) {
+                SetCaret(static_cast<std::size_t>(key == FL_Left ? start : end));
+                show_insert_position();
+                return 1;
+            }
             const EditCommand command = CommandForKey(key, state);
             if (command != EditCommand::Nothing) {
                 Run(command);
@@ -547,6 +579,17 @@ public:
         if (auto* widget = WidgetOf<MemoWidget>(memo_)) return widget->Whole();
         return text_;
     }
+    std::string Part(std::size_t from, std::size_t to) const {
+        const std::size_t size = Size();
+        from = std::min(from, size);
+        to = std::clamp(to, from, size);
+        if (auto* widget = WidgetOf<MemoWidget>(memo_)) return widget->Range(static_cast<int>(from), static_cast<int>(to));
+        return text_.substr(from, to - from);
+    }
+    std::size_t Size() const {
+        if (auto* widget = WidgetOf<MemoWidget>(memo_)) return widget->Size();
+        return text_.size();
+    }
 
 private:
     TMemo& memo_;
@@ -558,6 +601,8 @@ TMemo::~TMemo() = default;
 TStrings& TMemo::Lines() { return *lines_; }
 const TStrings& TMemo::Lines() const { return *lines_; }
 std::string TMemo::Text() const { return lines_->Whole(); }
+std::string TMemo::ContentRange(std::size_t from, std::size_t to) const { return lines_->Part(from, to); }
+std::size_t TMemo::ContentSize() const { return lines_->Size(); }
 
 bool TMemo::ReplaceText(std::size_t from, std::size_t to, const std::string& text) {
     return lines_->Replace(from, to, text);
@@ -596,9 +641,19 @@ TRect TMemo::CharacterBounds(std::size_t position) const {
     return Bounds();
 }
 
-std::vector<std::size_t> TMemo::LineStarts() const {
-    if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->LineStarts();
-    return TTextControl::LineStarts();
+bool TMemo::PositionAt(int x, int y, std::size_t& position) const {
+    auto* widget = WidgetOf<MemoWidget>(*this);
+    return widget != nullptr && widget->CharacterAt(x, y, position);
+}
+
+std::size_t TMemo::LineStartOf(std::size_t position) const {
+    if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->LineStartOf(position);
+    return TTextControl::LineStartOf(position);
+}
+
+std::vector<std::size_t> TMemo::LineStarts(std::size_t from, std::size_t to) const {
+    if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->LineStarts(from, to);
+    return TTextControl::LineStarts(from, to);
 }
 
 void TMemo::BufferChanged(std::size_t position, const std::string& deleted, const std::string& inserted) {

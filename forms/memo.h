@@ -34,6 +34,8 @@ public:
     void CreateNative() override;
 
     std::string Content() const override { return Text(); }
+    std::string ContentRange(std::size_t from, std::size_t to) const override;
+    std::size_t ContentSize() const override;
     /// Before the form is shown: 0, with nothing selected.
     std::size_t Caret() const override;
     bool Selection(std::size_t& from, std::size_t& to) const override;
@@ -46,8 +48,10 @@ public:
     /// The selected text; nothing before the form is shown.
     std::string CopiedText() const override;
     TRect CharacterBounds(std::size_t position) const override;
+    bool PositionAt(int x, int y, std::size_t& position) const override;
     /// As the widget wraps the lines, once the form is shown.
-    std::vector<std::size_t> LineStarts() const override;
+    std::size_t LineStartOf(std::size_t position) const override;
+    std::vector<std::size_t> LineStarts(std::size_t from, std::size_t to) const override;
 
     /// Called by the widget for every change of its text.
     void BufferChanged(std::size_t position, const std::string& deleted, const std::string& inserted);

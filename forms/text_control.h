@@ -20,6 +20,14 @@ public:
     /// The whole text as shown: every position of a field, blanks included; the
     /// memo's text with its line breaks.
     virtual std::string Content() const = 0;
+    /// The bytes from..to of Content() (clamped), and its size, without the
+    /// whole text: what a change costs must not grow with the text.
+    virtual std::string ContentRange(std::size_t from, std::size_t to) const {
+        const std::string text = Content();
+        from = from < text.size() ? from : text.size();
+        return text.substr(from, to > from ? to - from : 0);
+    }
+    virtual std::size_t ContentSize() const { return Content().size(); }
     virtual std::size_t Caret() const = 0;
     /// The selected bytes from..to; false, with both the caret, when none are.
     virtual bool Selection(std::size_t& from, std::size_t& to) const = 0;
@@ -41,13 +49,23 @@ public:
     /// Where the character at position is drawn, in the form's client
     /// coordinates; the control's own bounds while it has no widget.
     virtual TRect CharacterBounds(std::size_t position) const = 0;
-    /// Where each line as shown begins, after the first: after every line
-    /// break, and where a line wraps.
-    virtual std::vector<std::size_t> LineStarts() const {
-        const std::string text = Content();
+    /// The position of the character drawn at a point of the form's client
+    /// area; false when no character is drawn there.
+    virtual bool PositionAt(int x, int y, std::size_t& position) const = 0;
+    /// Where the shown line that holds position begins.
+    virtual std::size_t LineStartOf(std::size_t position) const {
+        const std::string text = ContentRange(0, position);
+        const std::size_t at = text.rfind('\n');
+        return at == std::string::npos ? 0 : at + 1;
+    }
+    /// Where each shown line after the one that begins at from begins, up to
+    /// to: after every line break, and where a line wraps. Costs what the bytes
+    /// from..to cost, not the whole text.
+    virtual std::vector<std::size_t> LineStarts(std::size_t from, std::size_t to) const {
+        const std::string text = ContentRange(from, to);
         std::vector<std::size_t> starts;
         for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
-            starts.push_back(at + 1);
+            starts.push_back(from + at + 1);
         }
         return starts;
     }

@@ -26,12 +26,9 @@
 
 namespace forms::toolkit {
 
-unsigned Color(TColor color) {
-    struct Rgb {
-        unsigned char r, g, b;
-    };
+TRgb RgbOf(TColor color) {
     // The classic desktop scheme the forms are designed for.
-    static const std::map<TColor, Rgb> palette = {
+    static const std::map<TColor, TRgb> palette = {
         {TColor::clBtnFace, {212, 208, 200}}, {TColor::clBtnShadow, {128, 128, 128}},
         {TColor::clBtnHighlight, {255, 255, 255}}, {TColor::clBtnText, {0, 0, 0}},
         {TColor::clWindow, {255, 255, 255}}, {TColor::clWindowText, {0, 0, 0}},
@@ -43,7 +40,11 @@ unsigned Color(TColor color) {
         {TColor::clLime, {0, 255, 0}}, {TColor::clYellow, {255, 255, 0}}, {TColor::clBlue, {0, 0, 255}},
         {TColor::clFuchsia, {255, 0, 255}}, {TColor::clAqua, {0, 255, 255}}, {TColor::clWhite, {255, 255, 255}},
     };
-    const Rgb rgb = palette.at(color);
+    return palette.at(color);
+}
+
+unsigned Color(TColor color) {
+    const TRgb rgb = RgbOf(color);
     return fl_rgb_color(rgb.r, rgb.g, rgb.b);
 }
 
@@ -89,6 +90,8 @@ void NoteMissingFamily(const std::string& family) {
 }
 
 }  // namespace
+
+std::string FamilyName(const TFont& font) { return Family(font.Name); }
 
 std::string NarrowFamily(const std::string& name) {
     const std::string family = Family(name);

@@ -13,11 +13,19 @@ namespace forms::toolkit {
 
 /// The toolkit colour (an RGB colour index) of a palette entry.
 unsigned Color(TColor color);
+/// A palette entry's red, green and blue, 0..255 each.
+struct TRgb {
+    unsigned char r, g, b;
+};
+TRgb RgbOf(TColor color);
 /// The toolkit font index for a font's face and style; registered on first use.
 int FontFace(const TFont& font);
 /// The narrow variant of a face's family, for text that must fit a fixed width;
 /// the family itself when there is none.
 std::string NarrowFamily(const std::string& name);
+/// The family the font's face is drawn in (a desktop face Linux lacks is
+/// drawn in a metric-compatible one).
+std::string FamilyName(const TFont& font);
 /// Pixel size for the font's height as designed at 96 pixels per inch.
 int FontSize(const TFont& font);
 /// Makes the font current for the toolkit's text drawing and measuring.

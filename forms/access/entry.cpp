@@ -81,8 +81,6 @@ void AnnounceFocus(Node& node) {
 // from then on as its focus events come.
 constexpr guint kSettleAfterBoxMs = 150;
 
-void NoteActivation();
-
 gboolean Settled(gpointer) {
     Bridge& bridge = State();
     bridge.holding = false;
@@ -91,19 +89,21 @@ gboolean Settled(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
+}  // namespace
+
 // After the events of each turn of the loop, and after each focus event:
 // whether the main form became active or stopped being so (its window got or
-// lost the keyboard, or the error box came or went). A screen reader hears the
-// window first and then the control that has the focus, as with any window that
-// is activated.
+// lost the keyboard, or the error box or the popup menu came or went). A screen
+// reader hears the window first and then the control that has the focus, as
+// with any window that is activated.
 void NoteActivation() {
     Bridge& bridge = State();
     if (!bridge.listening || bridge.frame == nullptr) return;
-    if ((bridge.alert == nullptr && bridge.frame->form->Focused()) == bridge.frameActive) return;
+    if ((!OtherWindowUp() && bridge.frame->form->Focused()) == bridge.frameActive) return;
     // The toolkit's focus changed: the focus events say whether the window has
     // the keyboard, not the toolkit, which gives its focus back before the
     // server moves the keyboard.
-    const bool active = bridge.alert == nullptr && events::KeyboardInFocusedWindow();
+    const bool active = !OtherWindowUp() && events::KeyboardInFocusedWindow();
     if (active == bridge.frameActive || (active && bridge.holding)) return;
     bridge.frameActive = active;
     g_signal_emit_by_name(bridge.frame->atk, active ? "activate" : "deactivate");
@@ -112,6 +112,8 @@ void NoteActivation() {
     if (active) AnnounceFocus(*bridge.focused);
     else atk_object_notify_state_change(bridge.focused->atk, ATK_STATE_FOCUSED, FALSE);
 }
+
+namespace {
 
 // ----- the toolkit's side of ATK: the root, and event listeners
 
@@ -206,7 +208,8 @@ public:
         const TTextControl* text = node != nullptr ? TextControlOf(*node) : nullptr;
         if (text == nullptr) return;
         // The text before the change point is the same before and after it.
-        EmitTextChange(*node, CharAt(text->Content(), position), deleted, inserted);
+        NoteTextReplaced(*node, position, deleted.size(), inserted.size());
+        EmitTextChange(*node, CharOffsetOf(*node, position), deleted, inserted);
     }
 
     void CaretMoved(TControl& control) override {
@@ -341,6 +344,7 @@ void AlertClosed() {
 
 extern "C" const forms::access::TModule* vantorel_access_module() {
     using namespace forms::access;
-    static const TModule module{Start, WaitForEvents, loop::WaitForInput, AlertShown, AlertClosed};
+    static const TModule module{Start,        WaitForEvents, loop::WaitForInput, AlertShown,
+                                AlertClosed,  popup::Shown,  popup::ItemDrawn,   popup::Closed};
     return &module;
 }

@@ -1,6 +1,8 @@
 // The accessibility module's interfaces other than text: AtkComponent for every
-// control, AtkSelection for the lists, AtkAction for the buttons, AtkWindow for
-// the form and the error box.
+// control, AtkSelection for the lists, AtkAction for the buttons and the popup
+// menu's items, AtkWindow for the form, the error box and the menu.
+#include <string>
+
 #include "forms/access/loop.h"
 #include "forms/access/node.h"
 #include "forms/toolkit.h"
@@ -70,6 +72,10 @@ gboolean DoAction(AtkAction* action, gint index) {
         loop::RunSoon([] {
             if (State().closeAlert) State().closeAlert();
         });
+    } else if (node->kind == Kind::MenuItem) {
+        const TMenuEntry* entry = popup::EntryOf(*node);
+        if (entry == nullptr || !entry->enabled || !State().pickMenuItem) return FALSE;
+        State().pickMenuItem(node->item);  // made from the menu's own loop
     } else if (auto* button = dynamic_cast<TButton*>(node->control)) {
         loop::RunSoon([button] { button->Click(); });
     }
@@ -78,8 +84,24 @@ gboolean DoAction(AtkAction* action, gint index) {
 
 gint GetNActions(AtkAction*) { return 1; }
 const gchar* GetActionName(AtkAction*, gint index) { return index == 0 ? "click" : nullptr; }
-const gchar* GetActionDescription(AtkAction*, gint index) { return index == 0 ? "Presses the button" : nullptr; }
-const gchar* GetKeybinding(AtkAction*, gint index) { return index == 0 ? "space" : nullptr; }
+
+const gchar* GetActionDescription(AtkAction* action, gint index) {
+    const Node* node = NodeOf(action);
+    if (index != 0 || node == nullptr) return nullptr;
+    return node->kind == Kind::MenuItem ? "Chooses the item" : "Presses the button";
+}
+
+// A menu item's keys as GTK's give them: the mnemonic, the item's path of
+// mnemonics (none in a popup menu) and its shortcut.
+const gchar* GetKeybinding(AtkAction* action, gint index) {
+    const Node* node = NodeOf(action);
+    if (index != 0 || node == nullptr) return nullptr;
+    const TMenuEntry* entry = popup::EntryOf(*node);
+    if (entry == nullptr) return "space";
+    static std::string keys;
+    keys = entry->mnemonic + ";;" + entry->shortcut;
+    return keys.c_str();
+}
 
 }  // namespace
 

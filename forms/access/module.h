@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "forms/form.h"
+#include "forms/menu_entry.h"
 
 namespace forms::access {
 
@@ -19,6 +21,9 @@ struct TModule {
     void (*waitForInput)(int descriptor, int milliseconds);
     void (*alertShown)(const std::string& caption, const std::string& text, std::function<void()> close);
     void (*alertClosed)();
+    void (*menuShown)(const std::vector<TMenuEntry>& entries, std::function<void(int)> pick);
+    void (*menuItemDrawn)(int index, const TRect& bounds, const TRect& window, bool highlighted);
+    void (*menuClosed)();
 };
 
 }  // namespace forms::access

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/menu_entry.h"
 #include "forms/controls.h"
 #include "forms/form.h"
 
@@ -32,7 +33,10 @@ struct VtAccessibleClass {
 
 namespace forms::access {
 
-enum class Kind { Application, Frame, Label, Field, List, Item, Button, Memo, Alert, AlertText, AlertButton };
+enum class Kind {
+    Application, Frame, Label, Field, List, Item, Button, Memo, Alert, AlertText, AlertButton,
+    MenuWindow, Menu, MenuItem, MenuSeparator,
+};
 
 /// One object on the bus, and the control or part of the error box it stands for.
 struct Node {
@@ -68,11 +72,38 @@ struct Bridge {
     Node* focused = nullptr;
     Node* alert = nullptr;
     std::function<void()> closeAlert;
+    // The popup menu while it is up: its window node, its items as the menu
+    // tells them (where each was drawn last), the highlighted one, and how a
+    // client chooses one.
+    Node* menuWindow = nullptr;
+    std::vector<TMenuEntry> menuEntries;
+    std::vector<TRect> menuBounds;
+    TRect menuPlace{0, 0, 0, 0};  // the menu window on screen
+    int highlighted = -1;
+    std::function<void(int)> pickMenuItem;
 };
 
 Bridge& State();
 /// The node behind an ATK object; null once the node is gone.
 Node* NodeOf(gpointer object);
+
+/// Whether a window of the program other than the main form (the error box,
+/// a popup menu) has the keyboard now.
+inline bool OtherWindowUp() { return State().alert != nullptr || State().menuWindow != nullptr; }
+/// Tells the bus whether the main form became active or stopped being so
+/// (entry.cpp).
+void NoteActivation();
+
+// ----- the popup menu (menu.cpp), in a namespace of its own: the program
+// exports its own access::MenuShown and the others to the module
+
+namespace popup {
+void Shown(const std::vector<TMenuEntry>& entries, std::function<void(int)> pick);
+void ItemDrawn(int index, const TRect& bounds, const TRect& window, bool highlighted);
+void Closed();
+/// A menu item's entry; null for other nodes.
+const TMenuEntry* EntryOf(const Node& node);
+}  // namespace popup
 
 // ----- the object types (objects.cpp)
 
@@ -103,5 +134,13 @@ int CharCount(const std::string& text);
 /// The character offset of a byte position, clamped to the text.
 int CharAt(const std::string& text, std::size_t byte);
 int CaretOf(const Node& node);
+/// The character offset of a byte position of a text node, kept up to date
+/// change by change: neither costs more with a longer text.
+int CharOffsetOf(const Node& node, std::size_t byte);
+/// The byte position of a character offset of a text node, clamped to its text.
+std::size_t ByteOffsetOf(const Node& node, int offset);
+/// Tells the node's offsets of a change: the bytes from position, deleted
+/// bytes gone and inserted bytes there instead.
+void NoteTextReplaced(const Node& node, std::size_t position, std::size_t deleted, std::size_t inserted);
 
 }  // namespace forms::access

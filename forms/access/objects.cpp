@@ -46,15 +46,24 @@ AtkStateSet* RefStateSet(AtkObject* object) {
     }
     const bool showing = node->kind == Kind::Application || node->kind == Kind::Alert ||
                          node->kind == Kind::AlertText || node->kind == Kind::AlertButton ||
+                         node->kind == Kind::MenuWindow || node->kind == Kind::Menu ||
+                         node->kind == Kind::MenuItem || node->kind == Kind::MenuSeparator ||
                          (node->form != nullptr && node->form->Showing());
     const auto add = [states](std::initializer_list<AtkStateType> added) {
         for (AtkStateType state : added) atk_state_set_add_state(states, state);
     };
-    add({ATK_STATE_ENABLED, ATK_STATE_SENSITIVE});
+    const TMenuEntry* entry = popup::EntryOf(*node);
+    if (entry == nullptr || entry->enabled) add({ATK_STATE_ENABLED, ATK_STATE_SENSITIVE});
     if (showing) add({ATK_STATE_VISIBLE, ATK_STATE_SHOWING});
     switch (node->kind) {
         case Kind::Frame:
-            if (State().alert == nullptr && node->form != nullptr && node->form->Focused()) add({ATK_STATE_ACTIVE});
+            if (!OtherWindowUp() && node->form != nullptr && node->form->Focused()) add({ATK_STATE_ACTIVE});
+            break;
+        case Kind::MenuWindow: add({ATK_STATE_ACTIVE}); break;
+        case Kind::MenuItem:
+            add({ATK_STATE_SELECTABLE});
+            if (entry != nullptr && entry->enabled) add({ATK_STATE_FOCUSABLE});
+            if (State().highlighted == node->item) add({ATK_STATE_SELECTED, ATK_STATE_FOCUSED});
             break;
         case Kind::Field: add({ATK_STATE_EDITABLE, ATK_STATE_SINGLE_LINE}); break;
         case Kind::Memo: add({ATK_STATE_EDITABLE, ATK_STATE_MULTI_LINE}); break;
@@ -73,7 +82,7 @@ AtkStateSet* RefStateSet(AtkObject* object) {
     }
     if (node->control != nullptr && node->control->CanFocus()) {
         add({ATK_STATE_FOCUSABLE});
-        if (node->control->Focused() && State().alert == nullptr) add({ATK_STATE_FOCUSED});
+        if (node->control->Focused() && !OtherWindowUp()) add({ATK_STATE_FOCUSED});
     }
     return states;
 }
@@ -134,6 +143,14 @@ Node* AddNode(Node* parent, Kind kind, AtkRole role, const std::string& name, un
 }
 
 TRect BoundsOf(const Node& node) {
+    const Bridge& bridge = State();
+    if (node.kind == Kind::MenuItem && static_cast<std::size_t>(node.item) < bridge.menuBounds.size()) {
+        return bridge.menuBounds[static_cast<std::size_t>(node.item)];
+    }
+    if (node.kind == Kind::MenuWindow || node.kind == Kind::Menu || node.kind == Kind::MenuItem ||
+        node.kind == Kind::MenuSeparator) {
+        return {0, 0, bridge.menuPlace.Width, bridge.menuPlace.Height};
+    }
     if (node.kind == Kind::Item) return static_cast<const TListBox*>(node.control)->ItemBounds(node.item);
     if (node.control != nullptr) return node.control->Bounds();
     const TRect client = node.form != nullptr ? node.form->ClientBounds() : TRect{0, 0, 0, 0};
@@ -144,6 +161,10 @@ void Place(const Node& node, const TRect& bounds, gint* x, gint* y, gint* width,
            AtkCoordType coords) {
     TRect client{0, 0, 0, 0};
     if (node.form != nullptr && coords == ATK_XY_SCREEN) client = node.form->ClientBounds();
+    // The popup menu's parts are placed in its own window.
+    const bool inMenu = node.kind == Kind::MenuWindow || node.kind == Kind::Menu || node.kind == Kind::MenuItem ||
+                        node.kind == Kind::MenuSeparator;
+    if (inMenu && coords == ATK_XY_SCREEN) client = State().menuPlace;
     *x = client.Left + bounds.Left;
     *y = client.Top + bounds.Top;
     *width = bounds.Width;

@@ -23,11 +23,19 @@ UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)? ?(?:\{.*\}|\[.*\]
 SAID_ALL = re.compile(r"DEFAULT:? SAY ALL: (?:\[.*?\]|<.*?>) '(.*?)' \(\d+-\d+, current: \d+\)", re.DOTALL)
 # A key press that Orca was handed.
 KEY_PRESS = re.compile(r"^vvvvv PROCESS ATSPI_KEY_PRESSED_EVENT: ")
+# What speech-dispatcher was given to speak: Orca's words as they are heard
+# (a lone space of the text, say, is spoken "space"), marked up.
+SPOKEN_ALOUD = re.compile(r"SPEECH DISPATCHER: Speaking '<speak>(.*?)</speak>'", re.DOTALL)
+MARK = re.compile(r"<mark name=\"[^\"]*\"/>")
 
 # Orca writes its debug log through a buffered file; the settings folder's
 # customizations, which Orca runs at start-up, make it write line by line.
 CUSTOMIZATIONS = """import orca.debug
 orca.debug.debugFile.reconfigure(line_buffering=True)
+"""
+# Mouse review: Orca reads what the pointer rests on.
+MOUSE_REVIEW = """import orca.settings
+orca.settings.enableMouseReview = True
 """
 
 # Debian's Orca, run as its own script does, but beside other Orcas: Orca
@@ -54,8 +62,9 @@ DefaultModule espeak-ng
 class Orca:
     """Orca, openbox and speech on the display of session x (an XSession)."""
 
-    def __init__(self, x, keep_log=None):
-        """keep_log: where to copy Orca's debug log when it closes."""
+    def __init__(self, x, keep_log=None, mouse_review=False):
+        """keep_log: where to copy Orca's debug log when it closes; mouse_review:
+        whether Orca reads what the pointer rests on."""
         self.x = x
         self.keep_log = keep_log
         self.folder = tempfile.TemporaryDirectory(prefix="orca-")
@@ -65,7 +74,7 @@ class Orca:
         with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as conf:
             conf.write(SPEECHD_CONF)
         with open(os.path.join(prefs, "orca-customizations.py"), "w") as customizations:
-            customizations.write(CUSTOMIZATIONS)
+            customizations.write(CUSTOMIZATIONS + (MOUSE_REVIEW if mouse_review else ""))
         self.log = os.path.join(self.folder.name, "orca.log")
         # speech-dispatcher, which Orca starts, keeps its socket in the session's
         # runtime folder and reads its settings from here; GSettings stay in memory.
@@ -147,6 +156,16 @@ class Orca:
             if match:
                 utterances.append(match.group(1))
         return utterances
+
+    def aloud(self, since):
+        """What speech-dispatcher was given to speak after a mark, one text an
+        utterance, as it is heard."""
+        heard = []
+        for record in self.records(since):
+            match = SPOKEN_ALOUD.match(RECORD.sub("", record, count=1))
+            if match:
+                heard.append(MARK.sub("", match.group(1)))
+        return heard
 
     def keys_heard(self, since):
         """How many key presses Orca was handed after a mark."""

@@ -10,9 +10,12 @@ import unittest
 
 import pyatspi
 
+import screen
 from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 
-from main_window_layout import CRYSTAL, EXE, RESULTS, TITLE
+from main_window_layout import CRYSTAL, EXE, MEMO, RESULTS, SCREENSHOTS, TITLE
+
+REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
 
 # Role and name of every object a screen reader finds in the window. Roles are
 # compared as AT-SPI's values: their names are worded differently by each
@@ -139,6 +142,96 @@ class AccessibilityTest(SessionTestCase):
         results.queryEditableText().insertText(3, too_much, len(too_much))
         self.assertEqual(results.queryText().getText(0, -1), "abc")  # refused whole
         self.assertTrue(self.app.alive())
+
+
+    def popup_of(self, application):
+        """A program's popup menu window while it is up, else None."""
+        application.clear_cache()
+        return next((child for child in application if child.getRole() == pyatspi.ROLE_WINDOW and child.childCount == 1 and
+                     child[0].getRole() == pyatspi.ROLE_MENU), None)
+
+    def test_the_edit_menu_is_a_popup_menu_as_gtks(self):
+        # The GTK 3 reference window's, under this pyatspi's role names.
+        reference = Program(self.x, [REFERENCE, "Reference"], "Reference",
+                            {"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
+        try:
+            gtk = wait_for(lambda: next((a for a in pyatspi.Registry.getDesktop(0) if a is not None and
+                                         a.get_process_id() == reference.process.pid and a.childCount), None),
+                           "the reference on the bus")
+            self.x.key("shift+Tab", "shift+Tab", "shift+F10")
+            gtk_menu = wait_for(lambda: self.popup_of(gtk), "the reference's menu")[0]
+            gtk_roles = {child.getRole() for child in gtk_menu}
+            self.x.key("Escape")
+        finally:
+            reference.stop()
+        self.x.focus(self.app.window)
+        self.x.key("shift+Tab", "shift+Tab")  # the crystal field, its text selected
+        wait_for(lambda: self.control(pyatspi.ROLE_ENTRY, "Crystal (Hz)").getState().contains(pyatspi.STATE_FOCUSED),
+                 "the field to have the focus")
+        self.x.key("shift+F10")
+        window = wait_for(lambda: self.popup_of(self.accessible), "the edit menu on the bus")
+        menu = window[0]
+        self.assertTrue(window.getState().contains(pyatspi.STATE_ACTIVE))
+        self.assertFalse(self.frame().getState().contains(pyatspi.STATE_ACTIVE))
+        self.assertEqual({child.getRole() for child in menu}, gtk_roles)  # menu items and separators
+        items = [child for child in menu if child.getRole() == pyatspi.ROLE_MENU_ITEM]
+        self.assertEqual([item.name for item in items], ["Undo", "Cut", "Copy", "Paste", "Delete", "Select All"])
+        enabled = {item.name: item.getState().contains(pyatspi.STATE_SENSITIVE) for item in items}
+        self.assertEqual({name: enabled[name] for name in ("Undo", "Cut", "Copy", "Delete", "Select All")},
+                         {"Undo": False, "Cut": True, "Copy": True, "Delete": True, "Select All": True})
+        self.assertEqual(items[1].queryAction().getKeyBinding(0), "t;;<Control>x")
+        # Opened from the keyboard, the first item that can be chosen is highlighted; the arrow moves on.
+        focused = lambda: [item.name for item in items if item.getState().contains(pyatspi.STATE_FOCUSED)]
+        wait_for(lambda: focused() == ["Cut"], "Cut to be highlighted")
+        self.x.key("Down")
+        wait_for(lambda: focused() == ["Copy"], "Copy to be highlighted")
+        # Each item is drawn where the bus says, inside the menu.
+        box = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        tops = [item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y for item in items]
+        self.assertEqual(tops, sorted(set(tops)))
+        self.assertTrue(all(box.y <= top < box.y + box.height for top in tops), (box, tops))
+        # Chosen through the bus, the item does what it does from the menu, and the menu goes.
+        self.assertTrue(items[5].queryAction().doAction(0))
+        wait_for(lambda: self.popup_of(self.accessible) is None, "the menu to go")
+        field = self.control(pyatspi.ROLE_ENTRY, "Crystal (Hz)").queryText()
+        wait_for(lambda: field.getSelection(0) == (0, len("4000000")), "the digits selected, as Select All does")
+        self.assertTrue(self.frame().getState().contains(pyatspi.STATE_ACTIVE))
+
+    def test_the_line_under_a_point_and_the_face_of_the_text(self):
+        self.control(pyatspi.ROLE_PUSH_BUTTON, "Calculate").queryAction().doAction(0)
+        memo = self.control(pyatspi.ROLE_TEXT, "Results")
+        results = memo.queryText()
+        wait_for(lambda: results.getText(0, -1).endswith("BRGH = 103\n"), "the lines")
+        # The rows of text on screen, as the pointer would find them.
+        shot = os.path.join(SCREENSHOTS, "accessibility-results.png")
+        self.x.screenshot(shot, self.app.window)
+        left, top, width, height = MEMO
+        inked = [any(screen.RED(pixel) for pixel in row) for row in screen.pixels(shot, left, top, width, height)]
+        rows = [y for y in range(1, len(inked)) if inked[y] and not inked[y - 1]]
+        origin = self.x.geometry(self.app.window)
+        lines = []
+        for row in rows:
+            offset = results.getOffsetAtPoint(origin["x"] + left + 12, origin["y"] + top + row + 3,
+                                              pyatspi.DESKTOP_COORDS)
+            lines.append(results.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)[0])
+        self.assertEqual(lines, ["Required  Baud = 600\n", "Generated Baud = 600.9615\n", "Error = 0.1603 %\n",
+                                 "BRGH = 103\n"])
+        at = lambda x, y: results.getOffsetAtPoint(origin["x"] + left + x, origin["y"] + top + y, pyatspi.DESKTOP_COORDS)
+        self.assertEqual(at(width - 30, rows[0] + 3), 20)  # past a line's end: its line break, as in GTK
+        self.assertEqual(at(12, rows[-1] + 40), -1)  # below the text
+        # A line's extents hold each of its characters.
+        box = results.getRangeExtents(21, 46, pyatspi.DESKTOP_COORDS)
+        for offset in (21, 45):
+            x, y, w, h = results.getCharacterExtents(offset, pyatspi.DESKTOP_COORDS)
+            self.assertTrue(box[0] <= x and x + w <= box[0] + box[2] and box[1] <= y and y + h <= box[1] + box[3],
+                            (box, (x, y, w, h)))
+        # The face of the text, as one run over it all.
+        attributes, start, end = results.getAttributeRun(30, True)
+        face = dict(attribute.split(":", 1) for attribute in attributes)
+        self.assertEqual((start, end), (0, results.characterCount))
+        self.assertEqual((face["family-name"], face["weight"], face["fg-color"], face["bg-color"]),
+                         ("Liberation Sans", "400", "255,0,0", "255,255,255"))
+        self.assertRegex(face["size"], r"^\d+$")
 
 
 class BrokenInstallationTest(SessionTestCase):

@@ -174,6 +174,25 @@ class ResultsUndoTest(EditingHabitsCase):
                 self.assertEqual(self.x.read_text_area(self.app.window, BELOW_THE_LINES), expected)
 
 
+
+class ArrowOnASelectionTest(EditingHabitsCase):
+    def test_left_or_right_on_a_selection_in_the_results_ends_it_at_its_start_or_end(self):
+        # As in GTK's text views and in the crystal field: the caret does not move on from there.
+        cases = [
+            ("Right after selecting forwards", ["shift+Right", "shift+Right", "Right"], "ReXquired"),
+            ("Left after selecting backwards", ["Right"] * 4 + ["shift+Left", "shift+Left", "Left"], "ReXquired"),
+            ("Right after selecting backwards", ["Right"] * 4 + ["shift+Left", "shift+Left", "Right"], "RequXired"),
+            ("Left after selecting forwards", ["shift+Right", "shift+Right", "Left"], "XRequired"),
+        ]
+        for name, steps, expected in cases:
+            with self.subTest(name):
+                self.restart()
+                self.click(CALCULATE)
+                self.click(BELOW_THE_LINES)
+                self.x.key("ctrl+Home")
+                self.run_steps(steps + ["type:X"])
+                self.assertEqual(self.x.read_text_area(self.app.window, BELOW_THE_LINES).split()[0], expected)
+
 class TypeAheadTest(EditingHabitsCase):
     def list_picture(self, name):
         shot = self.shot(name)

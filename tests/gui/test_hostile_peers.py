@@ -423,6 +423,11 @@ class ScreenReaderClientTest(SessionTestCase):
                     self.assertEqual(text.getTextAtOffset(BIG, boundary)[0], "")
                     self.assertEqual(text.getTextBeforeOffset(-BIG, boundary)[0], "")
                     self.assertEqual(text.getTextAfterOffset(BIG, boundary)[0], "")
+                for x, y in ((2 ** 30, 2 ** 30), (-2 ** 30, 5), (5, -2 ** 30)):
+                    self.assertEqual(text.getOffsetAtPoint(x, y, pyatspi.DESKTOP_COORDS), -1)  # no character there
+                for start, end in ((BIG, -BIG), (-BIG, BIG), (3, 1)):
+                    self.assertLessEqual(text.getRangeExtents(start, end, pyatspi.WINDOW_COORDS)[2], 0)
+                self.assertEqual(text.getAttributeRun(BIG, False)[0], [])
                 self.assertTrue(self.app.alive(), "the program died")
 
     def test_a_calculate_from_the_bus_shows_its_error_box_at_once(self):

@@ -1,6 +1,6 @@
 """Vantorel as a blind user meets it: the real program under Debian's screen
-reader Orca (run under dbus-run-session), driven by keyboard alone with real X
-keys, judged by what Orca would speak. The expectations are what Orca says for
+reader Orca (run under dbus-run-session), driven by real X keys and the pointer,
+judged by what Orca would speak. The expectations are what Orca says for
 the same window built of standard GTK 3 widgets (gtk_reference.py), and one
 more: tabbed into, the crystal field is named as well as read (GTK's entry tells
 of its selection before its focus, and Orca then skips the name). How a role is
@@ -11,8 +11,12 @@ import os
 import re
 import unittest
 
+import pyatspi
+
+import screen
+from main_window_layout import MEMO
 from screen_reader import Orca
-from xsession import Program, SessionTestCase
+from xsession import Program, XSession, tools_missing, wait_for
 
 from test_main_window import EXE, SCREENSHOTS, START_LINES, TITLE
 
@@ -48,30 +52,48 @@ def role_words(orca, x):
     return role(frame, REFERENCE_TITLE), role(button, "Calculate")
 
 
-class OrcaTest(SessionTestCase):
+# One display and one Orca for the whole module: the accessibility bus, which
+# the D-Bus session starts once, serves the first display only. Orca reviews
+# the mouse too (it reads what the pointer comes to rest on); the keyboard's
+# tests never move the pointer.
+SHARED = {}
+
+
+def tearDownModule():
+    if SHARED:
+        SHARED["orca"].close()
+        SHARED["x"].close()
+
+
+class OrcaSessionTestCase(unittest.TestCase):
+    """Tests that share the module's display and Orca: self.x and self.orca."""
+
     @classmethod
     def setUpClass(cls):
-        super().setUpClass()
-        os.environ["DISPLAY"] = cls.x.display
-        try:
-            cls.orca = Orca(cls.x, keep_log=os.path.join(SCREENSHOTS, "orca.log"))
-            frame, button = role_words(cls.orca, cls.x)
-        except BaseException:
-            if hasattr(cls, "orca"):
-                cls.orca.close()
-            super().tearDownClass()
-            raise
+        if not SHARED:
+            missing = tools_missing()
+            if missing:
+                raise RuntimeError(f"missing tools: {missing}")
+            x = XSession()
+            os.environ["DISPLAY"] = x.display
+            x.xdotool("mousemove", 0, 0)  # over no window
+            try:
+                orca = Orca(x, keep_log=os.path.join(SCREENSHOTS, "orca.log"), mouse_review=True)
+            except BaseException:
+                x.close()
+                raise
+            SHARED.update(x=x, orca=orca)
+            SHARED["roles"] = role_words(orca, x)
+        cls.x, cls.orca = SHARED["x"], SHARED["orca"]
+        frame, button = SHARED["roles"]
         # The window and a button as this Orca announces them.
         cls.frame_role = frame
         cls.frame = f"Vantorel for PIC {frame}"
         cls.calculate = f"Calculate {button}"
         cls.ok = f"OK {button}"
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.orca.close()
-        super().tearDownClass()
 
+class OrcaTest(OrcaSessionTestCase):
     def setUp(self):
         self.started = self.orca.mark()
         self.app = Program(self.x, [EXE], TITLE)
@@ -183,6 +205,252 @@ class OrcaTest(SessionTestCase):
             mark = self.orca.mark()
             other.stop()
         self.orca.wait_said(mark, rf"^{self.frame}", r"^BRGH", r"^0\.?$")
+
+
+# ----- beside the GTK 3 reference window
+
+def without_echo(utterances):
+    """What Orca said besides its echo of the keys (a key's name and a typed
+    character are echoed with a space after them)."""
+    return [said for said in utterances if not (said.endswith(" ") and said.strip())]
+
+
+def as_item(gtk):
+    """A pattern for a menu item that GTK's was said as ("Cut."): the same name,
+    with the item's shortcut after it if it has one."""
+    name = gtk.rstrip(".")
+    return rf"^{re.escape(name)}( \S+)?\.$"
+
+
+class StepsBesideGtk(OrcaSessionTestCase):
+    """Steps run in the GTK 3 reference window and then in Vantorel under the
+    same Orca: Vantorel's step is judged by what Orca said for the reference at
+    that step, the same words of Orca's own (the role, the state) with
+    Vantorel's own names, values and lines."""
+
+    def setUp(self):
+        self.app = None
+
+    def tearDown(self):
+        self.stop()
+        self.assertTrue(self.orca.alive(), "Orca stopped")
+
+    def start(self, program):
+        self.stop()
+        mark = self.orca.mark()
+        self.app = Program(self.x, [program], TITLE)
+        self.orca.wait_said(mark, rf"^{self.frame}", r"^600\b")
+
+    def stop(self):
+        if self.app is not None and self.app.alive():
+            self.orca.wait_idle()
+            self.x.key("shift")
+            self.orca.wait_idle()
+        if self.app is not None:
+            self.app.stop()
+        self.app = None
+
+    def hear(self, *keys, said=()):
+        """Presses keys and returns all that Orca said for them: once it has said
+        the patterns, if any, and then been quiet a while."""
+        self.orca.wait_idle()
+        mark = self.orca.mark()
+        strokes = []
+        for key in keys:  # each held a moment, as in OrcaTest.press
+            strokes += ["keydown", key, "sleep", HOLD, "keyup", key, "sleep", HOLD]
+        self.x.xdotool(*strokes)
+        if said:
+            self.orca.wait_said(mark, *said)
+        self.orca.wait_idle(quiet=1.0)
+        return self.orca.spoken(mark)
+
+    def in_the_reference(self, steps):
+        """What Orca says at each step (keys) in the GTK 3 reference window."""
+        self.start(REFERENCE)
+        heard = [self.hear(*keys) for keys in steps]
+        self.stop()
+        return heard
+
+    def assertSaidAsGtk(self, ours, gtk, items=False):
+        """The same utterances besides the echo; menu items may add their shortcut."""
+        ours, gtk = without_echo(ours), without_echo(gtk)
+        self.assertEqual(len(ours), len(gtk), (ours, gtk))
+        for mine, theirs in zip(ours, gtk):
+            if items and mine != theirs:
+                self.assertRegex(mine, as_item(theirs), (ours, gtk))
+            else:
+                self.assertEqual(mine, theirs, (ours, gtk))
+
+    def assertBackInTheField(self, ours, gtk):
+        """Back from a menu: the window, then the field with its name and value,
+        in Orca's words for the window and for a selected value as for GTK's."""
+        frame = without_echo(gtk)[0]
+        selected = without_echo(gtk)[-1].replace("4000000", "").strip(" .")
+        self.assertIn(frame, ours)
+        after = " ".join(ours[ours.index(frame) + 1:])
+        self.assertRegex(after, rf"^Crystal \(Hz\).*\b4000000\s*{re.escape(selected)}\b", ours)
+
+    @staticmethod
+    def calculate_and_go_to_the_results():
+        return [("Tab", "Tab"), ("space",), ("Tab", "Tab")]
+
+
+class BesideTheGtkWindowTest(StepsBesideGtk):
+    """Beyond Tab and the arrows: the edit menu, text attributes, the caret on
+    a selection, a blank position."""
+
+    def test_the_edit_menu_of_the_field(self):
+        to_field = ("shift+Tab", "shift+Tab")
+        steps = [to_field, ("shift+F10",), ("Down",), ("Down",), ("Down",), ("Escape",)]
+        gtk = self.in_the_reference(steps)
+        role, first = without_echo(gtk[1])
+        self.start(EXE)
+        self.hear(*to_field, said=[r"^Crystal \(Hz\)"])
+        self.assertSaidAsGtk(self.hear("shift+F10", said=["^" + re.escape(role) + "$", as_item(first)]), gtk[1],
+                             items=True)
+        for step in range(2, 5):
+            # Greyed items are passed over, as in GTK's menu.
+            self.assertSaidAsGtk(self.hear("Down", said=[as_item(g) for g in without_echo(gtk[step])]), gtk[step],
+                                 items=True)
+        self.assertBackInTheField(self.hear("Escape", said=[rf"^{self.frame}", r"^Crystal \(Hz\)"]), gtk[5])
+
+    def test_the_edit_menu_of_the_results(self):
+        steps = self.calculate_and_go_to_the_results() + [("Menu",), ("Down",), ("Escape",)]
+        gtk = self.in_the_reference(steps)
+        self.start(EXE)
+        self.hear("Tab", "Tab", said=[rf"^{self.calculate}"])
+        self.hear("space", said=[r"^space"])
+        self.hear("Tab", "Tab", said=[r"^Results"])
+        # GTK's text view highlights its first item that can be chosen at the
+        # first arrow, Vantorel's menu at once: the two keys together say the same.
+        role, first = without_echo(gtk[3] + gtk[4])
+        opened = self.hear("Menu", said=["^" + re.escape(role) + "$", as_item(first)])
+        self.assertSaidAsGtk(opened + self.hear("Down"), gtk[3] + gtk[4], items=True)
+        closed = self.hear("Escape", said=[rf"^{self.frame}", r"^Results"])
+        self.assertEqual(without_echo(closed)[:2], without_echo(gtk[5])[:2])
+
+    def test_insert_f_reads_the_face_of_the_results_and_of_the_field(self):
+        steps = self.calculate_and_go_to_the_results() + [("ctrl+Home",), ("Insert+f",), ("shift+Tab",),
+                                                          ("Insert+f",)]
+        gtk = self.in_the_reference(steps)
+        self.start(EXE)
+        self.hear("Tab", "Tab", said=[rf"^{self.calculate}"])
+        self.hear("space", said=[r"^space"])
+        self.hear("Tab", "Tab", said=[r"^Results"])
+        self.hear("ctrl+Home", said=[r"^Required\s+Baud = 600"])
+        for control, (ours, theirs) in {"results": (self.hear("Insert+f", said=[r"^size: "]), gtk[4]),
+                                        "field": (self.hear("shift+Tab", said=[r"^Crystal"]) and
+                                                  self.hear("Insert+f", said=[r"^size: "]), gtk[6])}.items():
+            ours, theirs = without_echo(ours), without_echo(theirs)
+            attributes = lambda said: dict(line.split(": ", 1) for line in said)
+            mine, reference = attributes(ours), attributes(theirs)
+            # The attributes GTK's text has, in Orca's words, here of the control's own face.
+            self.assertEqual(list(mine), list(reference), (control, ours, theirs))
+            self.assertRegex(mine["size"], r"^\d+$")
+            self.assertEqual(mine["family name"], "Liberation Sans")
+            self.assertEqual(mine["background color"], reference["background color"])  # white in both
+            self.assertNotEqual(mine["foreground color"], mine["background color"])
+
+    def test_right_on_a_selection_in_the_results_ends_it_at_its_end(self):
+        steps = self.calculate_and_go_to_the_results() + [("ctrl+Home",), ("shift+Right", "shift+Right"),
+                                                          ("Right",), ("Right",)]
+        gtk = self.in_the_reference(steps)
+        self.start(EXE)
+        self.hear("Tab", "Tab", said=[rf"^{self.calculate}"])
+        self.hear("space", said=[r"^space"])
+        self.hear("Tab", "Tab", said=[r"^Results"])
+        self.hear("ctrl+Home", said=[r"^Required\s+Baud = 600"])
+        for step in range(4, 7):
+            self.assertSaidAsGtk(self.hear(*steps[step], said=[re.escape(s) for s in without_echo(gtk[step])]),
+                                 gtk[step])
+
+    def test_a_blank_position_of_the_field_is_heard_as_gtk_speaks_a_space(self):
+        # GTK's entry has no blank positions: a space typed in it stands for one.
+        self.start(REFERENCE)
+        self.hear("shift+Tab", "shift+Tab")
+        self.x.type("4 5")
+        self.hear("Home")
+        mark = self.orca.mark()
+        self.hear("Right")  # onto the space
+        space = self.orca.aloud(mark)[-1]
+        self.stop()
+        self.start(EXE)
+        self.hear("shift+Tab", "shift+Tab", said=[r"^Crystal \(Hz\)"])
+        self.hear("Home", said=[r"^4$"])
+        mark = self.orca.mark()
+        self.hear("End")  # onto the first blank position, after the digits
+        self.assertEqual(self.orca.aloud(mark)[-1], space, self.orca.aloud(mark))
+        self.x.key("Left")
+        mark = self.orca.mark()
+        self.hear("Delete", said=[r"^delete"])  # the last digit: a blank is under the caret
+        self.assertEqual(self.orca.aloud(mark)[-1], space, self.orca.aloud(mark))
+
+
+class MouseReviewTest(StepsBesideGtk):
+    """Orca's mouse review: the pointer resting on the results' lines reads
+    each, as over the GTK 3 reference window's."""
+
+    def reference_lines(self):
+        """Where the reference's results lines are: from GTK's own extents."""
+        def find():
+            for application in pyatspi.Registry.getDesktop(0):
+                if application is None or application.get_process_id() != self.app.process.pid:
+                    continue
+                found = pyatspi.findDescendant(application, lambda o: o.getRoleName() == "text" and
+                                               o.name == "Results")
+                if found is None:
+                    return None
+                text = found.queryText()
+                lines = text.getText(0, -1).split("\n")
+                starts = [sum(len(line) + 1 for line in lines[:i]) for i in range(len(lines) - 1)]
+                points = []
+                for start in starts:
+                    x, y, width, height = text.getCharacterExtents(start, pyatspi.DESKTOP_COORDS)
+                    points.append((x + 2 * width, y + height // 2))
+                return points
+            return None
+        return wait_for(find, "the reference's results on the bus")
+
+    def our_lines(self):
+        """Where Vantorel's results lines are: the rows of text on screen."""
+        shot = os.path.join(SCREENSHOTS, "orca-mouse-review.png")
+        self.x.screenshot(shot, self.app.window)
+        left, top, width, height = MEMO
+        rows = screen.pixels(shot, left, top, width, height)
+        inked = [any(screen.RED(pixel) for pixel in row) for row in rows]
+        bands, start = [], None
+        for y, ink in enumerate(inked + [False]):
+            if ink and start is None:
+                start = y
+            elif not ink and start is not None:
+                bands.append((start + y) // 2)
+                start = None
+        origin = self.x.geometry(self.app.window)
+        return [(origin["x"] + left + 12, origin["y"] + top + band) for band in bands]
+
+    def rest_on(self, point):
+        self.orca.wait_idle()
+        mark = self.orca.mark()
+        self.x.xdotool("mousemove", *point)
+        self.orca.wait_idle(quiet=1.5)
+        return self.orca.spoken(mark)
+
+    def test_the_lines_under_the_pointer_are_read(self):
+        heard = {}
+        for program, lines in ((REFERENCE, self.reference_lines), (EXE, self.our_lines)):
+            self.x.xdotool("mousemove", 0, 0)
+            self.start(program)
+            self.hear("Tab", "Tab")
+            self.hear("space")
+            self.hear("Tab", "Tab")
+            points = lines()
+            self.assertGreaterEqual(len(points), 3, points)
+            heard[program] = [self.rest_on(point) for point in points[:3]]
+            self.stop()
+        for ours, theirs in zip(heard[EXE], heard[REFERENCE]):
+            self.assertEqual(ours, theirs, heard)
+        self.assertEqual(heard[EXE][1][-1].strip(), "Generated Baud = 600.9615")
+        self.assertEqual(heard[EXE][2][-1].strip(), "Error = 0.1603 %")
 
 
 if __name__ == "__main__":

@@ -102,7 +102,9 @@ class EditMenuAt288DpiTest(unittest.TestCase):
                 app.stop()
         finally:
             session.close()
-        ink = [[max(p) < 90 for p in row[3:-3]] for row in area]  # black text on the grey menu, inside its frame
+        # Black text on the grey menu, inside its frame, and white text on the highlight:
+        # opened from the keyboard, the menu highlights its first item that can be chosen.
+        ink = [[max(p) < 90 or min(p) > 235 for p in row[3:-3]] for row in area]
         # The items' bands of text, top to bottom, each with its underline; Undo is greyed
         # out and does not count, nor do the frame and the dividers, rows of ink across the menu.
         text_rows = [any(row) and sum(row) < len(row) * 0.8 for row in ink]
