@@ -114,4 +114,6 @@ vantorel_jobs() {
 
 # Liberation Sans Narrow, in which text that would not fit is drawn, comes with
 # fonts-liberation on Debian 12 and in a package of its own on Debian 13.
-vantorel_available fonts-liberation-sans-narrow && vantorel_packages+=(fonts-liberation-sans-narrow)
+if vantorel_available fonts-liberation-sans-narrow; then
+  vantorel_packages+=(fonts-liberation-sans-narrow)
+fi
