@@ -202,6 +202,8 @@ void TApplication::AddForm(std::unique_ptr<TForm> form) {
         TForm& added = *form;
         forms_.push_back(std::move(form));
         if (added.OnCreate) added.OnCreate(&added);
+    } catch (const std::bad_alloc&) {
+        CannotStartForMemory();  // no memory for an error box either
     } catch (const std::exception& error) {
         // Nothing half-built is shown: say what is wrong and stop.
         std::fprintf(stderr, "%s: %s\n", Title.empty() ? "error" : Title.c_str(), error.what());
@@ -214,26 +216,43 @@ void TApplication::Run() {
     TForm* main = MainForm();
     if (main == nullptr) return;
     OpenDisplay();
-    if (!Title.empty()) Fl_Window::default_xclass(Title.c_str());
-    toolkit::Guarded([main] { main->Show(); });
-    // The accessibility module loads once the first frame is on the screen: with
-    // a bus the window shows as soon as without one. The toolkit draws at the
-    // start of its next wait, which then blocks until another event comes (the
-    // window manager's may all have been read with the expose): so the frame is
-    // drawn here, as soon as the events that allow it have been handled.
-    while (main->Showing() && !main->Drawn()) {
-        try {
-            Fl::wait();
-            Fl::flush();
-        } catch (...) {
-            HandleException(std::current_exception());
+    // Memory that runs short before the first frame is on the screen and the
+    // accessibility module has loaded is a start that failed, said as such.
+    try {
+        if (!Title.empty()) Fl_Window::default_xclass(Title.c_str());
+        toolkit::Guarded([main] { main->Show(); });
+        // The accessibility module loads once the first frame is on the screen:
+        // with a bus the window shows as soon as without one. The toolkit draws
+        // at the start of its next wait, which then blocks until another event
+        // comes (the window manager's may all have been read with the expose):
+        // so the frame is drawn here, as soon as the events that allow it have
+        // been handled.
+        while (main->Showing() && !main->Drawn()) {
+            try {
+                Fl::wait();
+                Fl::flush();
+            } catch (...) {
+                HandleException(std::current_exception());
+            }
         }
+        GuardStart(false);
+        XFlush(fl_display);
+        native::FirstFrameDrawn();
+        toolkit::FirstFrameDrawn();
+        access::Start(Title, main);
+    } catch (const std::bad_alloc&) {
+        CannotStartForMemory();
     }
-    GuardStart(false);
-    XFlush(fl_display);
-    native::FirstFrameDrawn();
-    toolkit::FirstFrameDrawn();
-    access::Start(Title, main);
+    const auto shortage = [](const std::exception_ptr& error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::bad_alloc&) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
+    if (shortageUnheld_ || std::any_of(pending_.begin(), pending_.end(), shortage)) CannotStartForMemory();
     ShowPendingExceptions();
     while (main->Showing()) {
         // The toolkit has no exception handling of its own.
@@ -250,15 +269,35 @@ void TApplication::Run() {
     }
 }
 
-void TApplication::HandleException(std::exception_ptr error) { pending_.push_back(std::move(error)); }
-
-void TApplication::ShowPendingExceptions() {
-    while (!pending_.empty()) {
-        const std::exception_ptr error = pending_.front();
-        pending_.erase(pending_.begin());
-        ShowError(MessageOf(error));
+void TApplication::HandleException(std::exception_ptr error) noexcept {
+    try {
+        pending_.push_back(std::move(error));
+    } catch (const std::bad_alloc&) {
+        shortageUnheld_ = true;
     }
 }
+
+void TApplication::ShowPendingExceptions() {
+    while (shortageUnheld_ || !pending_.empty()) {
+        std::exception_ptr error;
+        if (shortageUnheld_) {
+            shortageUnheld_ = false;
+            error = std::make_exception_ptr(std::bad_alloc());
+        } else {
+            error = pending_.front();
+            pending_.erase(pending_.begin());
+        }
+        // With too little memory for the error box, the message goes to
+        // standard error, and the program goes on.
+        try {
+            ShowError(MessageOf(error));
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "%s: There is not enough memory to finish this action.\n", Title.c_str());
+        }
+    }
+}
+
+void TApplication::CannotStartForMemory() const { NoMemoryToStart(); }
 
 void TApplication::ShowException(const std::exception& error) { ShowError(error.what()); }
 
@@ -299,21 +338,27 @@ void TApplication::OpenDisplay() {
     native::InternEveryAtom(display);
     Fl::error = ToolkitError;
     Fl::fatal = ToolkitFatal;
-    fl_open_display(display);
-    native::TakeOverInputMethod();
-    native::ServeSelectionsByTheRules();
-    // The desktop's resolution setting, where Xft and the toolkits read it.
-    const char* resources = XResourceManagerString(display);
-    SetScreenResolution(ScreenPixelsPerInch(resources != nullptr ? resources : ""));
-    Fl::scrollbar_size(Scaled(16));
-    if (!Icons.empty()) {
-        std::vector<std::unique_ptr<Fl_RGB_Image>> images;
-        std::vector<const Fl_RGB_Image*> pointers;
-        for (const TIcon& icon : Icons) {
-            images.push_back(std::make_unique<Fl_RGB_Image>(icon.Rgba, icon.Width, icon.Height, 4));
-            pointers.push_back(images.back().get());
+    // Memory that runs short here (the toolkit's copies of the icons, its
+    // tables) is a start that failed.
+    try {
+        fl_open_display(display);
+        native::TakeOverInputMethod();
+        native::ServeSelectionsByTheRules();
+        // The desktop's resolution setting, where Xft and the toolkits read it.
+        const char* resources = XResourceManagerString(display);
+        SetScreenResolution(ScreenPixelsPerInch(resources != nullptr ? resources : ""));
+        Fl::scrollbar_size(Scaled(16));
+        if (!Icons.empty()) {
+            std::vector<std::unique_ptr<Fl_RGB_Image>> images;
+            std::vector<const Fl_RGB_Image*> pointers;
+            for (const TIcon& icon : Icons) {
+                images.push_back(std::make_unique<Fl_RGB_Image>(icon.Rgba, icon.Width, icon.Height, 4));
+                pointers.push_back(images.back().get());
+            }
+            Fl_Window::default_icons(pointers.data(), static_cast<int>(pointers.size()));  // copies them
         }
-        Fl_Window::default_icons(pointers.data(), static_cast<int>(pointers.size()));  // copies them
+    } catch (const std::bad_alloc&) {
+        NoMemoryToStart();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,16 @@ public:
 
     /// Creates a form from its description; the first becomes the main form. Its
     /// OnCreate runs before it is first shown. A faulty description ends start-up
-    /// with one message naming the line and component path (exit code 1).
+    /// with one message naming the line and component path (exit code 1), as
+    /// does memory that runs short.
     template <class T>
     void CreateForm(T*& reference) {
-        auto form = std::make_unique<T>(this);
+        std::unique_ptr<T> form;
+        try {
+            form = std::make_unique<T>(this);
+        } catch (const std::bad_alloc&) {
+            CannotStartForMemory();
+        }
         reference = form.get();
         AddForm(std::move(form));
     }
@@ -53,8 +60,9 @@ public:
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
     /// Takes an exception that left an event handler; it is shown once the
-    /// current event has been dispatched.
-    void HandleException(std::exception_ptr error);
+    /// current event has been dispatched. Never throws: with no memory to hold
+    /// it, a shortage of memory is shown instead.
+    void HandleException(std::exception_ptr error) noexcept;
     /// The error box: caption Title, the message by the full-stop rule, a stop
     /// icon and one OK button; modal.
     void ShowException(const std::exception& error);
@@ -68,9 +76,12 @@ private:
     void AddForm(std::unique_ptr<TForm> form);
     void ShowPendingExceptions();
     void ShowError(const std::string& message);
+    /// Says in one line that the program cannot start for want of memory; exits 1.
+    [[noreturn]] void CannotStartForMemory() const;
 
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<std::exception_ptr> pending_;
+    bool shortageUnheld_ = false;  // an exception that pending_ had no memory for
 };
 
 /// The program's one application object.

@@ -24,12 +24,42 @@ TFont BoxFont() {
     return {"MS Sans Serif", Scaled(-13), TColor::clWindowText, false, false};
 }
 
+// Pressed from the keyboard (Return or Space), the button looks pressed and
+// acts when the key is let go, or a quarter of a second later if it is held, as
+// GTK's buttons do: a screen reader that reads keys from the X server has then
+// handled the key before the box closes and the focus moves on (Orca 48 passes
+// over the focus change that comes before the key it is reading).
 class OkButton : public Fl_Button {
 public:
+    static constexpr double kActivateDelay = 0.25;  // seconds, GTK's activate time-out
+
     OkButton(int x, int y, int w, int h) : Fl_Button(x, y, w, h) {
         clear_flag(SHORTCUT_LABEL);
         color(static_cast<Fl_Color>(toolkit::Color(TColor::clBtnFace)));
     }
+    ~OkButton() override { Fl::remove_timeout(Activated, this); }
+
+    int handle(int event) override {
+        if (event == FL_KEYBOARD && Fl::focus() == this && ActivatingKey(Fl::event_key())) {
+            if (pressedBy_ == 0) {
+                pressedBy_ = Fl::event_key();
+                value(1);
+                Fl::add_timeout(kActivateDelay, Activated, this);
+            }
+            return 1;  // a held key's repeats, too
+        }
+        if (event == FL_KEYUP && pressedBy_ != 0 && Fl::event_key() == pressedBy_) {
+            Activate();
+            return 1;
+        }
+        if (event == FL_UNFOCUS && pressedBy_ != 0) {
+            Fl::remove_timeout(Activated, this);
+            pressedBy_ = 0;
+            value(0);
+        }
+        return Fl_Button::handle(event);
+    }
+
     void draw() override {
         draw_box(value() ? FL_DOWN_BOX : FL_UP_BOX, color());
         toolkit::UseFont(BoxFont());
@@ -37,6 +67,19 @@ public:
         fl_draw("OK", x(), y(), w(), h(), FL_ALIGN_CENTER, nullptr, 0);
         if (Fl::focus() == this) draw_focus(FL_UP_BOX, x() + 1, y() + 1, w() - 2, h() - 2);
     }
+
+private:
+    static bool ActivatingKey(int key) { return key == FL_Enter || key == FL_KP_Enter || key == ' '; }
+    static void Activated(void* button) { static_cast<OkButton*>(button)->Activate(); }
+
+    void Activate() {
+        Fl::remove_timeout(Activated, this);
+        pressedBy_ = 0;
+        value(0);
+        do_callback();
+    }
+
+    int pressedBy_ = 0;  // the key holding the button down, or 0
 };
 
 // A modal message box with a stop icon. The text is drawn verbatim.
@@ -85,9 +128,14 @@ public:
         return toolkit::GuardedHandle([&] {
             if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
                 const int key = Fl::event_key();
-                if (key == FL_Enter || key == FL_KP_Enter || key == ' ' || key == FL_Escape) {
+                if (key == FL_Escape) {
                     hide();
                     return 1;
+                }
+                if (key == FL_Enter || key == FL_KP_Enter || key == ' ') {
+                    // Wherever the focus went, the one button takes the key.
+                    ok_->take_focus();
+                    return ok_->handle(event == FL_SHORTCUT ? FL_KEYBOARD : event);
                 }
                 if ((Fl::event_state() & FL_CTRL) && (key == 'c' || key == 'C' || key == FL_Insert)) {
                     const std::string copied = MessageBoxClipboardText(caption_, text_, "OK");

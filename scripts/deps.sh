@@ -111,3 +111,9 @@ vantorel_jobs() {
   cores=$(nproc 2>/dev/null || echo 2)
   echo "$cores"
 }
+
+# Liberation Sans Narrow, in which text that would not fit is drawn, comes with
+# fonts-liberation on Debian 12 and in a package of its own on Debian 13.
+if vantorel_available fonts-liberation-sans-narrow; then
+  vantorel_packages+=(fonts-liberation-sans-narrow)
+fi

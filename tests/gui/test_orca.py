@@ -98,8 +98,14 @@ class OrcaTest(OrcaSessionTestCase):
         self.started = self.orca.mark()
         self.app = Program(self.x, [EXE], TITLE)
         # A listener waits to hear the window before the first key: the program
-        # joins the bus only after its first frame.
-        self.orca.wait_said(self.started, rf"^{self.frame}", r"^600\b")
+        # joins the bus only after its first frame. A set-up that fails has no
+        # tear-down: the program goes with it, or the next test's window would
+        # find this one.
+        try:
+            self.orca.wait_said(self.started, rf"^{self.frame}", r"^600\b")
+        except BaseException:
+            self.app.stop()
+            raise
 
     def tearDown(self):
         # Orca takes a window activation right after a key that it consumed for
