@@ -23,6 +23,8 @@ from test_main_window import EXE, SCREENSHOTS, START_LINES, TITLE
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
 MESSAGE = "'' is not a valid integer value."
 REFERENCE_TITLE = "Reference window"
+# The text attributes of a face, as Orca names them.
+FACE = ("family name", "size", "weight", "style", "foreground color", "background color")
 HOLD = 0.1  # seconds a key is held down, and between keys
 
 
@@ -209,17 +211,27 @@ class OrcaTest(OrcaSessionTestCase):
 
 # ----- beside the GTK 3 reference window
 
-def without_echo(utterances):
-    """What Orca said besides its echo of the keys (a key's name and a typed
-    character are echoed with a space after them)."""
-    return [said for said in utterances if not (said.endswith(" ") and said.strip())]
-
-
 def as_item(gtk):
     """A pattern for a menu item that GTK's was said as ("Cut."): the same name,
     with the item's shortcut after it if it has one."""
     name = gtk.rstrip(".")
     return rf"^{re.escape(name)}( \S+)?\.$"
+
+
+# A menu item's shortcut, which Orca 48 says on its own after the item's name.
+SHORTCUT = re.compile(r"(?:(?:Ctrl|Shift|Alt)\+)+\S+\.")
+
+
+def with_shortcuts_joined(utterances):
+    """The utterances with a shortcut said on its own joined to the item before
+    it ("Cut.", "Ctrl+X." as "Cut Ctrl+X."), as Orca 43 says them."""
+    joined = []
+    for said in utterances:
+        if joined and SHORTCUT.fullmatch(said):
+            joined[-1] = f"{joined[-1].rstrip('.')} {said}"
+        else:
+            joined.append(said)
+    return joined
 
 
 class StepsBesideGtk(OrcaSessionTestCase):
@@ -239,7 +251,13 @@ class StepsBesideGtk(OrcaSessionTestCase):
         self.stop()
         mark = self.orca.mark()
         self.app = Program(self.x, [program], TITLE)
-        self.orca.wait_said(mark, rf"^{self.frame}", r"^600\b")
+        # GTK's activation of its window goes unheard at times (it tells it as
+        # soon as it has joined the bus; Orca then reads the focused list
+        # alone); Vantorel tells it once its bridge listens, and is always heard.
+        if program == REFERENCE:
+            self.orca.wait_said(mark, r"^600\b")
+        else:
+            self.orca.wait_said(mark, rf"^{self.frame}", r"^600\b")
 
     def stop(self):
         if self.app is not None and self.app.alive():
@@ -251,8 +269,8 @@ class StepsBesideGtk(OrcaSessionTestCase):
         self.app = None
 
     def hear(self, *keys, said=()):
-        """Presses keys and returns all that Orca said for them: once it has said
-        the patterns, if any, and then been quiet a while."""
+        """Presses keys and returns what Orca said for them of its own (Orca.said):
+        once it has said the patterns, if any, and then been quiet a while."""
         self.orca.wait_idle()
         mark = self.orca.mark()
         strokes = []
@@ -262,7 +280,7 @@ class StepsBesideGtk(OrcaSessionTestCase):
         if said:
             self.orca.wait_said(mark, *said)
         self.orca.wait_idle(quiet=1.0)
-        return self.orca.spoken(mark)
+        return self.orca.said(mark)
 
     def in_the_reference(self, steps):
         """What Orca says at each step (keys) in the GTK 3 reference window."""
@@ -272,8 +290,9 @@ class StepsBesideGtk(OrcaSessionTestCase):
         return heard
 
     def assertSaidAsGtk(self, ours, gtk, items=False):
-        """The same utterances besides the echo; menu items may add their shortcut."""
-        ours, gtk = without_echo(ours), without_echo(gtk)
+        """The same utterances; menu items may add their shortcut."""
+        if items:
+            ours = with_shortcuts_joined(ours)
         self.assertEqual(len(ours), len(gtk), (ours, gtk))
         for mine, theirs in zip(ours, gtk):
             if items and mine != theirs:
@@ -282,13 +301,18 @@ class StepsBesideGtk(OrcaSessionTestCase):
                 self.assertEqual(mine, theirs, (ours, gtk))
 
     def assertBackInTheField(self, ours, gtk):
-        """Back from a menu: the window, then the field with its name and value,
-        in Orca's words for the window and for a selected value as for GTK's."""
-        frame = without_echo(gtk)[0]
-        selected = without_echo(gtk)[-1].replace("4000000", "").strip(" .")
+        """Back from a menu: the window, in Orca's words for it as for GTK's, and
+        then, where Orca reads GTK's field again (Orca 43; Orca 48 does not, the
+        focus being where it was), the field with its name and value, in Orca's
+        words for a selected value as for GTK's."""
+        frame = gtk[0]
         self.assertIn(frame, ours)
         after = " ".join(ours[ours.index(frame) + 1:])
-        self.assertRegex(after, rf"^Crystal \(Hz\).*\b4000000\s*{re.escape(selected)}\b", ours)
+        if len(gtk) == 1:
+            self.assertEqual(after, "", (ours, gtk))
+            return
+        selected = gtk[-1].replace("4000000", "").strip(" .")
+        self.assertRegex(after, rf"^Crystal \(Hz\).*\b4000000\s*{re.escape(selected)}\b", (ours, gtk))
 
     @staticmethod
     def calculate_and_go_to_the_results():
@@ -303,16 +327,18 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
         to_field = ("shift+Tab", "shift+Tab")
         steps = [to_field, ("shift+F10",), ("Down",), ("Down",), ("Down",), ("Escape",)]
         gtk = self.in_the_reference(steps)
-        role, first = without_echo(gtk[1])
+        # What Orca says of the menu's window and the menu (Orca 43 names the
+        # menu alone), then the first item.
+        *around, first = gtk[1]
         self.start(EXE)
         self.hear(*to_field, said=[r"^Crystal \(Hz\)"])
-        self.assertSaidAsGtk(self.hear("shift+F10", said=["^" + re.escape(role) + "$", as_item(first)]), gtk[1],
-                             items=True)
+        opened = self.hear("shift+F10", said=["^" + re.escape(said) + "$" for said in around] + [as_item(first)])
+        self.assertSaidAsGtk(opened, gtk[1], items=True)
         for step in range(2, 5):
             # Greyed items are passed over, as in GTK's menu.
-            self.assertSaidAsGtk(self.hear("Down", said=[as_item(g) for g in without_echo(gtk[step])]), gtk[step],
+            self.assertSaidAsGtk(self.hear("Down", said=[as_item(g) for g in gtk[step]]), gtk[step],
                                  items=True)
-        self.assertBackInTheField(self.hear("Escape", said=[rf"^{self.frame}", r"^Crystal \(Hz\)"]), gtk[5])
+        self.assertBackInTheField(self.hear("Escape", said=[rf"^{self.frame}"]), gtk[5])
 
     def test_the_edit_menu_of_the_results(self):
         steps = self.calculate_and_go_to_the_results() + [("Menu",), ("Down",), ("Escape",)]
@@ -323,11 +349,11 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
         self.hear("Tab", "Tab", said=[r"^Results"])
         # GTK's text view highlights its first item that can be chosen at the
         # first arrow, Vantorel's menu at once: the two keys together say the same.
-        role, first = without_echo(gtk[3] + gtk[4])
-        opened = self.hear("Menu", said=["^" + re.escape(role) + "$", as_item(first)])
+        *around, first = gtk[3] + gtk[4]
+        opened = self.hear("Menu", said=["^" + re.escape(said) + "$" for said in around] + [as_item(first)])
         self.assertSaidAsGtk(opened + self.hear("Down"), gtk[3] + gtk[4], items=True)
-        closed = self.hear("Escape", said=[rf"^{self.frame}", r"^Results"])
-        self.assertEqual(without_echo(closed)[:2], without_echo(gtk[5])[:2])
+        closed = self.hear("Escape", said=[rf"^{self.frame}"])
+        self.assertEqual(closed[:2], gtk[5][:2])
 
     def test_insert_f_reads_the_face_of_the_results_and_of_the_field(self):
         steps = self.calculate_and_go_to_the_results() + [("ctrl+Home",), ("Insert+f",), ("shift+Tab",),
@@ -341,10 +367,12 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
         for control, (ours, theirs) in {"results": (self.hear("Insert+f", said=[r"^size: "]), gtk[4]),
                                         "field": (self.hear("shift+Tab", said=[r"^Crystal"]) and
                                                   self.hear("Insert+f", said=[r"^size: "]), gtk[6])}.items():
-            ours, theirs = without_echo(ours), without_echo(theirs)
-            attributes = lambda said: dict(line.split(": ", 1) for line in said)
+            # The attributes of the face that GTK's text has, in Orca's words, here
+            # of the control's own face. (Orca 48 reads the layout's too, which
+            # GTK gives of every text: direction, justification, language, wrap mode.)
+            attributes = lambda said: {name: value for name, value in
+                                       (line.split(": ", 1) for line in said if ": " in line) if name in FACE}
             mine, reference = attributes(ours), attributes(theirs)
-            # The attributes GTK's text has, in Orca's words, here of the control's own face.
             self.assertEqual(list(mine), list(reference), (control, ours, theirs))
             self.assertRegex(mine["size"], r"^\d+$")
             self.assertEqual(mine["family name"], "Liberation Sans")
@@ -361,7 +389,7 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
         self.hear("Tab", "Tab", said=[r"^Results"])
         self.hear("ctrl+Home", said=[r"^Required\s+Baud = 600"])
         for step in range(4, 7):
-            self.assertSaidAsGtk(self.hear(*steps[step], said=[re.escape(s) for s in without_echo(gtk[step])]),
+            self.assertSaidAsGtk(self.hear(*steps[step], said=[re.escape(s) for s in gtk[step]]),
                                  gtk[step])
 
     def test_a_blank_position_of_the_field_is_heard_as_gtk_speaks_a_space(self):
@@ -390,16 +418,25 @@ class MouseReviewTest(StepsBesideGtk):
     """Orca's mouse review: the pointer resting on the results' lines reads
     each, as over the GTK 3 reference window's."""
 
+    def find(self, test):
+        """The program's object on the bus that passes test; None while there is none."""
+        for application in pyatspi.Registry.getDesktop(0):
+            if application is not None and application.get_process_id() == self.app.process.pid:
+                return pyatspi.findDescendant(application, test)
+        return None
+
+    def button_point(self):
+        """The middle of the Calculate button, from the program's own extents."""
+        button = wait_for(lambda: self.find(lambda o: o.name == "Calculate" and "button" in o.getRoleName()),
+                          "the Calculate button on the bus")
+        box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return box.x + box.width // 2, box.y + box.height // 2
+
     def reference_lines(self):
         """Where the reference's results lines are: from GTK's own extents."""
         def find():
-            for application in pyatspi.Registry.getDesktop(0):
-                if application is None or application.get_process_id() != self.app.process.pid:
-                    continue
-                found = pyatspi.findDescendant(application, lambda o: o.getRoleName() == "text" and
-                                               o.name == "Results")
-                if found is None:
-                    return None
+            found = self.find(lambda o: o.getRoleName() == "text" and o.name == "Results")
+            if found is not None:
                 text = found.queryText()
                 lines = text.getText(0, -1).split("\n")
                 starts = [sum(len(line) + 1 for line in lines[:i]) for i in range(len(lines) - 1)]
@@ -445,6 +482,10 @@ class MouseReviewTest(StepsBesideGtk):
             self.hear("Tab", "Tab")
             points = lines()
             self.assertGreaterEqual(len(points), 3, points)
+            # First on the button: Orca 48 reads a word, not the line, where the
+            # pointer comes to rest level with the line it read last, even one
+            # of a window that has gone; each window starts from its own button.
+            self.rest_on(self.button_point())
             heard[program] = [self.rest_on(point) for point in points[:3]]
             self.stop()
         for ours, theirs in zip(heard[EXE], heard[REFERENCE]):
