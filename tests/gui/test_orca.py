@@ -29,9 +29,11 @@ HOLD = 0.1  # seconds a key is held down, and between keys
 
 
 def role_words(orca, x):
-    """How this Orca words the roles of a frame and of a button: what it says
-    after the names of the reference window and of its Calculate button (reached
-    as in Vantorel: Tab, Tab from the baud list), as regular expressions."""
+    """How this Orca words the roles of a frame and of a button, and a text
+    selected in full: what it says after the names of the reference window and
+    of its Calculate button (reached as in Vantorel: Tab, Tab from the baud
+    list), and after the value of its crystal field (the next Tab), as regular
+    expressions."""
     mark = orca.mark()
     reference = Program(x, [REFERENCE, REFERENCE_TITLE], REFERENCE_TITLE)
     try:
@@ -42,6 +44,11 @@ def role_words(orca, x):
         x.key("Tab", "Tab")
         button = orca.wait_said(mark, r"^Calculate \w")[-1]
         orca.wait_idle()
+        mark = orca.mark()
+        x.key("Tab")
+        field = "\n".join(orca.wait_said(mark, r"\b4000000\s*\w"))
+        selected = re.escape(re.search(r"\b4000000\s*(\w[\w ]*\w|\w)", field).group(1))
+        orca.wait_idle()
         x.key("shift")  # as after every test: the next window starts after a plain key
         orca.wait_idle()
     finally:
@@ -51,7 +58,7 @@ def role_words(orca, x):
     def role(utterance, name):
         return re.escape(re.match(r"[\w ]*\w", utterance[len(name) + 1:]).group(0))
 
-    return role(frame, REFERENCE_TITLE), role(button, "Calculate")
+    return role(frame, REFERENCE_TITLE), role(button, "Calculate"), selected
 
 
 # One display and one Orca for the whole module: the accessibility bus, which
@@ -87,12 +94,13 @@ class OrcaSessionTestCase(unittest.TestCase):
             SHARED.update(x=x, orca=orca)
             SHARED["roles"] = role_words(orca, x)
         cls.x, cls.orca = SHARED["x"], SHARED["orca"]
-        frame, button = SHARED["roles"]
+        frame, button, selected = SHARED["roles"]
         # The window and a button as this Orca announces them.
         cls.frame_role = frame
         cls.frame = f"Vantorel for PIC {frame}"
         cls.calculate = f"Calculate {button}"
         cls.ok = f"OK {button}"
+        cls.selected = selected
 
 
 class OrcaTest(OrcaSessionTestCase):
@@ -161,7 +169,7 @@ class OrcaTest(OrcaSessionTestCase):
     def test_each_tab_names_the_control_and_speaks_its_value(self):
         self.press("Tab", said=[r"^BRGH", r"^0\.?$"])
         self.press("Tab", said=[rf"^{self.calculate}"])
-        self.press("Tab", said=[r"^Crystal \(Hz\)", r"\b4000000\s*selected"])
+        self.press("Tab", said=[r"^Crystal \(Hz\)", rf"\b4000000\s*{self.selected}"])
         self.press("Tab", said=[r"^Results"])
 
     def test_typed_digits_are_echoed(self):
