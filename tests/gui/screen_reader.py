@@ -184,25 +184,35 @@ class Orca:
 
     def _utterances(self, since):
         """The utterances after a mark, each with whether it is the echo of a key
-        and whether it tells of the selection of a text that does not have the focus."""
+        and whether it is aside: of the selection of a text that does not have
+        the focus, or of a focus on an object no longer shown, and Orca's reading
+        of the focus that comes back from it."""
         utterances = []
-        echo = aside = False
-        event, states = None, None
+        echo = False
+        event, states, number = None, None, 0
+        aside_events, back = set(), False
         for record in self.records(since):
             text = RECORD.sub("", record, count=1)
             started = EVENT_START.match(text)
             if started:
-                event, states = started.group(1), None
+                event, states, number = started.group(1), None, number + 1
             elif EVENT_END.match(text):
                 event, states = None, None
             elif event and states is None and SOURCE_STATES.match(text):
                 states = SOURCE_STATES.match(text).group(1).split(", ")
-            aside = event == "OBJECT:TEXT-SELECTION-CHANGED" and states is not None and "focused" not in states
+                if event == "OBJECT:TEXT-SELECTION-CHANGED" and "focused" not in states:
+                    aside_events.add(number)
+                elif event == "OBJECT:STATE-CHANGED:FOCUSED" and "showing" not in states:
+                    aside_events.add(number)
+                    back = True
+                elif event == "OBJECT:STATE-CHANGED:FOCUSED" and back:
+                    aside_events.add(number)
+                    back = False
             if text.startswith(ECHO):
                 echo = True
             match = UTTERANCE.fullmatch(text) or SAID_ALL.fullmatch(text)
             if match:
-                utterances.append((match.group(1), echo, aside))
+                utterances.append((match.group(1), echo, event is not None and number in aside_events))
                 echo = False
         return utterances
 
@@ -212,9 +222,12 @@ class Orca:
 
     def said(self, since):
         """What Orca said after a mark of its own, besides its echo of the keys
-        and besides what it tells of the selection of a text that does not have
-        the focus (GTK's entry gives its selection up when another text takes
-        the primary selection, and Orca 48 tells that)."""
+        and what is aside (Orca 48's words): what it tells of the selection of a
+        text that does not have the focus (GTK's entry gives its selection up
+        when another text takes the primary selection), and of a focus on an
+        object no longer shown, with its reading of the focus that comes back
+        from there (GTK tells its popup menu focused once more as it goes, at
+        times after its window's activation)."""
         return [utterance for utterance, echo, aside in self._utterances(since) if not (echo or aside)]
 
     def aloud(self, since):
