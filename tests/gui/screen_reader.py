@@ -33,6 +33,8 @@ MARK = re.compile(r"<mark name=\"[^\"]*\"/>")
 # Orca's echo of a key follows this record (Orca 43 puts a space after the
 # key's name, Orca 48 does not).
 ECHO = "DEFAULT: Presenting keyboard event"
+# Orca 48 moving its focus without presenting the object.
+SILENT_FOCUS = re.compile(r"FOCUS MANAGER: Changing locus of focus from .* to .*\. Notify: False")
 # Where Orca starts and ends handling an event of an object (Orca 48's words),
 # and the states of the object it handles.
 EVENT_START = re.compile(r"^vvvvv START PRIORITY-\d+ OBJECT EVENT (\S+)")
@@ -229,6 +231,11 @@ class Orca:
         from there (GTK tells its popup menu focused once more as it goes, at
         times after its window's activation)."""
         return [utterance for utterance, echo, aside in self._utterances(since) if not (echo or aside)]
+
+    def focus_moved_silently(self, since):
+        """Whether Orca moved its focus after a mark without presenting the object
+        (Orca 48 does so as it handles a key, to the focus of the active window)."""
+        return any(SILENT_FOCUS.search(record) for record in self.records(since))
 
     def aloud(self, since):
         """What speech-dispatcher was given to speak after a mark, one text an

@@ -308,19 +308,20 @@ class StepsBesideGtk(OrcaSessionTestCase):
             else:
                 self.assertEqual(mine, theirs, (ours, gtk))
 
-    def assertBackInTheField(self, ours, gtk):
+    def assertBackInTheField(self, ours, gtk, silently):
         """Back from a menu: the window, in Orca's words for it as for GTK's, and
-        then, where Orca reads GTK's field again (Orca 43; Orca 48 does not, the
-        focus being where it was), the field with its name and value, in Orca's
-        words for a selected value as for GTK's."""
+        then, where Orca reads the field again, the field with its name and value
+        in Orca's words for a value selected in full, and nothing else. Orca 43
+        reads GTK's field again; Orca 48 does where it handles the Escape key
+        before the window is active again, and otherwise puts its focus back on
+        the field as it handles the key, without a word (GTK's window is active
+        again sooner or later than that; Vantorel's, from its own loop, sooner).
+        silently: whether Orca put its focus on Vantorel's field without a word."""
         frame = gtk[0]
         self.assertIn(frame, ours)
         after = " ".join(ours[ours.index(frame) + 1:])
-        if len(gtk) == 1:
-            self.assertEqual(after, "", (ours, gtk))
-            return
-        selected = gtk[-1].replace("4000000", "").strip(" .")
-        self.assertRegex(after, rf"^Crystal \(Hz\).*\b4000000\s*{re.escape(selected)}\b", (ours, gtk))
+        if after or len(gtk) > 1 and not silently:
+            self.assertRegex(after, rf"^Crystal \(Hz\).*\b4000000\s*{self.selected}\.?$", (ours, gtk))
 
     @staticmethod
     def calculate_and_go_to_the_results():
@@ -346,7 +347,9 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
             # Greyed items are passed over, as in GTK's menu.
             self.assertSaidAsGtk(self.hear("Down", said=[as_item(g) for g in gtk[step]]), gtk[step],
                                  items=True)
-        self.assertBackInTheField(self.hear("Escape", said=[rf"^{self.frame}"]), gtk[5])
+        mark = self.orca.mark()
+        closed = self.hear("Escape", said=[rf"^{self.frame}"])
+        self.assertBackInTheField(closed, gtk[5], self.orca.focus_moved_silently(mark))
 
     def test_the_edit_menu_of_the_results(self):
         steps = self.calculate_and_go_to_the_results() + [("Menu",), ("Down",), ("Escape",)]
@@ -360,8 +363,13 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
         *around, first = gtk[3] + gtk[4]
         opened = self.hear("Menu", said=["^" + re.escape(said) + "$" for said in around] + [as_item(first)])
         self.assertSaidAsGtk(opened + self.hear("Down"), gtk[3] + gtk[4], items=True)
+        mark = self.orca.mark()
         closed = self.hear("Escape", said=[rf"^{self.frame}"])
-        self.assertEqual(closed[:2], gtk[5][:2])
+        # The window, and the results as GTK's where Orca reads them again (see
+        # assertBackInTheField).
+        self.assertEqual(closed[:1], gtk[5][:1])
+        if closed[1:] or gtk[5][1:] and not self.orca.focus_moved_silently(mark):
+            self.assertEqual(closed[1:2], gtk[5][1:2], (closed, gtk[5]))
 
     def test_insert_f_reads_the_face_of_the_results_and_of_the_field(self):
         steps = self.calculate_and_go_to_the_results() + [("ctrl+Home",), ("Insert+f",), ("shift+Tab",),
