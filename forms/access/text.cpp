@@ -178,6 +178,14 @@ bool SelectionOf(const Node& node, int& start, int& end) {
     // The field shows its selection only while it has the keyboard, and so tells
     // it: a screen reader takes the selections of neighbouring texts for one.
     if (node.kind == Kind::Field && !control->Focused()) return false;
+    // A selection of the field with nothing but blank positions after it holds
+    // all that the field holds (End, a click past the digits and Select All stop
+    // at the last digit, and a copy leaves the blanks out): it is told as
+    // reaching the end of the text, since a screen reader tells a selection of
+    // everything only then (Orca 48 says "selected" on entering the field).
+    if (node.kind == Kind::Field && to > from && control->Content().find_first_not_of(' ', to) == std::string::npos) {
+        to = control->ContentSize();
+    }
     start = CharOffsetOf(node, from);
     end = CharOffsetOf(node, to);
     return true;

@@ -66,7 +66,9 @@ class ReferenceWindow(Gtk.Window):
         self.results = Gtk.TextView(wrap_mode=Gtk.WrapMode.WORD, accepts_tab=False)
         self.results.get_accessible().set_name("Results")
         results = Gtk.ScrolledWindow()
-        results.set_size_request(200, 130)
+        # Wide enough for GTK's own face to show each line on one row, as
+        # Vantorel's area does: a wrapped line is read by the pointer in parts.
+        results.set_size_request(260, 130)
         results.add(self.results)
         boxes = [labelled("Crystal (Hz)", self.crystal, None), labelled("Baud Rate", self.baud, (90, 40)),
                  labelled("BRGH", self.brgh, (60, 40))]

@@ -24,14 +24,51 @@ SAID_ALL = re.compile(r"DEFAULT:? SAY ALL: (?:\[.*?\]|<.*?>) '(.*?)' \(\d+-\d+, 
 # A key press that Orca was handed.
 KEY_PRESS = re.compile(r"^vvvvv PROCESS ATSPI_KEY_PRESSED_EVENT: ")
 # What speech-dispatcher was given to speak: Orca's words as they are heard
-# (a lone space of the text, say, is spoken "space"), marked up.
+# (a lone space of the text, say, is spoken "space"), marked up; or one
+# character or key, which Orca 48 hands to speech-dispatcher's own commands
+# for them (which name it) instead.
 SPOKEN_ALOUD = re.compile(r"SPEECH DISPATCHER: Speaking '<speak>(.*?)</speak>'", re.DOTALL)
+SPOKEN_AS = re.compile(r"SPEECH DISPATCHER: Speaking '(.*)' as (char|key)", re.DOTALL)
 MARK = re.compile(r"<mark name=\"[^\"]*\"/>")
+# Orca's echo of a key follows this record (Orca 43 puts a space after the
+# key's name, Orca 48 does not).
+ECHO = "DEFAULT: Presenting keyboard event"
+# Orca 48 moving its focus without presenting the object.
+SILENT_FOCUS = re.compile(r"FOCUS MANAGER: Changing locus of focus from .* to .*\. Notify: False")
+# Where Orca starts and ends handling an event of an object (Orca 48's words),
+# and the states of the object it handles.
+EVENT_START = re.compile(r"^vvvvv START PRIORITY-\d+ OBJECT EVENT (\S+)")
+EVENT_END = re.compile(r"^\^\^\^\^\^ FINISHED PRIORITY-\d+ OBJECT EVENT")
+SOURCE_STATES = re.compile(r"^EVENT SOURCE:.*?\bstates='([^']*)'", re.DOTALL)
 
 # Orca writes its debug log through a buffered file; the settings folder's
 # customizations, which Orca runs at start-up, make it write line by line.
 CUSTOMIZATIONS = """import orca.debug
 orca.debug.debugFile.reconfigure(line_buffering=True)
+"""
+# Orca 48 keeps what it learnt of an object (its label, relations, attributes,
+# last known name, selection) in tables keyed by hash(), which for an AT-SPI
+# object is its address in Orca's memory; an object Orca lets go of (those of
+# a program that has ended) leaves its entries behind, and its address goes to
+# the next object made, which inherits them: a new window's button is read
+# with a gone program's label ("BRGH Calculate button"), and a text takes
+# another's "toolkit:gtk" and with it GTK's script. Every object that Orca
+# hashes is kept for the session, so that an address names one object, as the
+# tables take it to.
+KEEP_HASHED_OBJECTS = """import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+_address = Atspi.Accessible.__hash__
+_kept = {}
+
+
+def _hash_keeping_the_object(accessible):
+    address = _address(accessible)
+    _kept.setdefault(address, accessible)
+    return address
+
+
+Atspi.Accessible.__hash__ = _hash_keeping_the_object
 """
 # Mouse review: Orca reads what the pointer rests on.
 MOUSE_REVIEW = """import orca.settings
@@ -74,7 +111,7 @@ class Orca:
         with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as conf:
             conf.write(SPEECHD_CONF)
         with open(os.path.join(prefs, "orca-customizations.py"), "w") as customizations:
-            customizations.write(CUSTOMIZATIONS + (MOUSE_REVIEW if mouse_review else ""))
+            customizations.write(CUSTOMIZATIONS + KEEP_HASHED_OBJECTS + (MOUSE_REVIEW if mouse_review else ""))
         self.log = os.path.join(self.folder.name, "orca.log")
         # speech-dispatcher, which Orca starts, keeps its socket in the session's
         # runtime folder and reads its settings from here; GSettings stay in memory.
@@ -147,24 +184,73 @@ class Orca:
                 records.append(line)
         return records
 
-    def spoken(self, since):
-        """The utterances after a mark, in order."""
+    def _utterances(self, since):
+        """The utterances after a mark, each with whether it is the echo of a key
+        and whether it is aside: of the selection of a text that does not have
+        the focus, or of a focus on an object no longer shown, and Orca's reading
+        of the focus that comes back from it."""
         utterances = []
+        echo = False
+        event, states, number = None, None, 0
+        aside_events, back = set(), False
         for record in self.records(since):
             text = RECORD.sub("", record, count=1)
+            started = EVENT_START.match(text)
+            if started:
+                event, states, number = started.group(1), None, number + 1
+            elif EVENT_END.match(text):
+                event, states = None, None
+            elif event and states is None and SOURCE_STATES.match(text):
+                states = SOURCE_STATES.match(text).group(1).split(", ")
+                if event == "OBJECT:TEXT-SELECTION-CHANGED" and "focused" not in states:
+                    aside_events.add(number)
+                elif event == "OBJECT:STATE-CHANGED:FOCUSED" and "showing" not in states:
+                    aside_events.add(number)
+                    back = True
+                elif event == "OBJECT:STATE-CHANGED:FOCUSED" and back:
+                    aside_events.add(number)
+                    back = False
+            if text.startswith(ECHO):
+                echo = True
             match = UTTERANCE.fullmatch(text) or SAID_ALL.fullmatch(text)
             if match:
-                utterances.append(match.group(1))
+                utterances.append((match.group(1), echo, event is not None and number in aside_events))
+                echo = False
         return utterances
+
+    def spoken(self, since):
+        """The utterances after a mark, in order."""
+        return [utterance for utterance, _, _ in self._utterances(since)]
+
+    def said(self, since):
+        """What Orca said after a mark of its own, besides its echo of the keys
+        and what is aside (Orca 48's words): what it tells of the selection of a
+        text that does not have the focus (GTK's entry gives its selection up
+        when another text takes the primary selection), and of a focus on an
+        object no longer shown, with its reading of the focus that comes back
+        from there (GTK tells its popup menu focused once more as it goes, at
+        times after its window's activation)."""
+        return [utterance for utterance, echo, aside in self._utterances(since) if not (echo or aside)]
+
+    def focus_moved_silently(self, since):
+        """Whether Orca moved its focus after a mark without presenting the object
+        (Orca 48 does so as it handles a key, to the focus of the active window)."""
+        return any(SILENT_FOCUS.search(record) for record in self.records(since))
 
     def aloud(self, since):
         """What speech-dispatcher was given to speak after a mark, one text an
-        utterance, as it is heard."""
+        utterance, as it is heard: a text, or a character or a key given as such
+        ("char ' '")."""
         heard = []
         for record in self.records(since):
-            match = SPOKEN_ALOUD.match(RECORD.sub("", record, count=1))
+            text = RECORD.sub("", record, count=1)
+            match = SPOKEN_ALOUD.match(text)
             if match:
                 heard.append(MARK.sub("", match.group(1)))
+                continue
+            match = SPOKEN_AS.match(text)
+            if match:
+                heard.append(f"{match.group(2)} {match.group(1)!r}")
         return heard
 
     def keys_heard(self, since):

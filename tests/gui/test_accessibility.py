@@ -194,7 +194,9 @@ class AccessibilityTest(SessionTestCase):
         self.assertTrue(items[5].queryAction().doAction(0))
         wait_for(lambda: self.popup_of(self.accessible) is None, "the menu to go")
         field = self.control(pyatspi.ROLE_ENTRY, "Crystal (Hz)").queryText()
-        wait_for(lambda: field.getSelection(0) == (0, len("4000000")), "the digits selected, as Select All does")
+        # Select All selects the digits; the blanks after them are out of the
+        # caret's reach, and the selection is told as reaching the field's end.
+        wait_for(lambda: field.getSelection(0) == (0, len("4000000  ")), "the digits selected, as Select All does")
         self.assertTrue(self.frame().getState().contains(pyatspi.STATE_ACTIVE))
 
     def test_the_line_under_a_point_and_the_face_of_the_text(self):

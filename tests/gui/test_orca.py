@@ -23,13 +23,17 @@ from test_main_window import EXE, SCREENSHOTS, START_LINES, TITLE
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
 MESSAGE = "'' is not a valid integer value."
 REFERENCE_TITLE = "Reference window"
+# The text attributes of a face, as Orca names them.
+FACE = ("family name", "size", "weight", "style", "foreground color", "background color")
 HOLD = 0.1  # seconds a key is held down, and between keys
 
 
 def role_words(orca, x):
-    """How this Orca words the roles of a frame and of a button: what it says
-    after the names of the reference window and of its Calculate button (reached
-    as in Vantorel: Tab, Tab from the baud list), as regular expressions."""
+    """How this Orca words the roles of a frame and of a button, and a text
+    selected in full: what it says after the names of the reference window and
+    of its Calculate button (reached as in Vantorel: Tab, Tab from the baud
+    list), and after the value of its crystal field (the next Tab), as regular
+    expressions."""
     mark = orca.mark()
     reference = Program(x, [REFERENCE, REFERENCE_TITLE], REFERENCE_TITLE)
     try:
@@ -40,6 +44,11 @@ def role_words(orca, x):
         x.key("Tab", "Tab")
         button = orca.wait_said(mark, r"^Calculate \w")[-1]
         orca.wait_idle()
+        mark = orca.mark()
+        x.key("Tab")
+        field = "\n".join(orca.wait_said(mark, r"\b4000000\s*\w"))
+        selected = re.escape(re.search(r"\b4000000\s*(\w[\w ]*\w|\w)", field).group(1))
+        orca.wait_idle()
         x.key("shift")  # as after every test: the next window starts after a plain key
         orca.wait_idle()
     finally:
@@ -49,7 +58,7 @@ def role_words(orca, x):
     def role(utterance, name):
         return re.escape(re.match(r"[\w ]*\w", utterance[len(name) + 1:]).group(0))
 
-    return role(frame, REFERENCE_TITLE), role(button, "Calculate")
+    return role(frame, REFERENCE_TITLE), role(button, "Calculate"), selected
 
 
 # One display and one Orca for the whole module: the accessibility bus, which
@@ -85,12 +94,13 @@ class OrcaSessionTestCase(unittest.TestCase):
             SHARED.update(x=x, orca=orca)
             SHARED["roles"] = role_words(orca, x)
         cls.x, cls.orca = SHARED["x"], SHARED["orca"]
-        frame, button = SHARED["roles"]
+        frame, button, selected = SHARED["roles"]
         # The window and a button as this Orca announces them.
         cls.frame_role = frame
         cls.frame = f"Vantorel for PIC {frame}"
         cls.calculate = f"Calculate {button}"
         cls.ok = f"OK {button}"
+        cls.selected = selected
 
 
 class OrcaTest(OrcaSessionTestCase):
@@ -159,7 +169,7 @@ class OrcaTest(OrcaSessionTestCase):
     def test_each_tab_names_the_control_and_speaks_its_value(self):
         self.press("Tab", said=[r"^BRGH", r"^0\.?$"])
         self.press("Tab", said=[rf"^{self.calculate}"])
-        self.press("Tab", said=[r"^Crystal \(Hz\)", r"\b4000000\s*selected"])
+        self.press("Tab", said=[r"^Crystal \(Hz\)", rf"\b4000000\s*{self.selected}"])
         self.press("Tab", said=[r"^Results"])
 
     def test_typed_digits_are_echoed(self):
@@ -209,17 +219,27 @@ class OrcaTest(OrcaSessionTestCase):
 
 # ----- beside the GTK 3 reference window
 
-def without_echo(utterances):
-    """What Orca said besides its echo of the keys (a key's name and a typed
-    character are echoed with a space after them)."""
-    return [said for said in utterances if not (said.endswith(" ") and said.strip())]
-
-
 def as_item(gtk):
     """A pattern for a menu item that GTK's was said as ("Cut."): the same name,
     with the item's shortcut after it if it has one."""
     name = gtk.rstrip(".")
     return rf"^{re.escape(name)}( \S+)?\.$"
+
+
+# A menu item's shortcut, which Orca 48 says on its own after the item's name.
+SHORTCUT = re.compile(r"(?:(?:Ctrl|Shift|Alt)\+)+\S+\.")
+
+
+def with_shortcuts_joined(utterances):
+    """The utterances with a shortcut said on its own joined to the item before
+    it ("Cut.", "Ctrl+X." as "Cut Ctrl+X."), as Orca 43 says them."""
+    joined = []
+    for said in utterances:
+        if joined and SHORTCUT.fullmatch(said):
+            joined[-1] = f"{joined[-1].rstrip('.')} {said}"
+        else:
+            joined.append(said)
+    return joined
 
 
 class StepsBesideGtk(OrcaSessionTestCase):
@@ -239,7 +259,13 @@ class StepsBesideGtk(OrcaSessionTestCase):
         self.stop()
         mark = self.orca.mark()
         self.app = Program(self.x, [program], TITLE)
-        self.orca.wait_said(mark, rf"^{self.frame}", r"^600\b")
+        # GTK's activation of its window goes unheard at times (it tells it as
+        # soon as it has joined the bus; Orca then reads the focused list
+        # alone); Vantorel tells it once its bridge listens, and is always heard.
+        if program == REFERENCE:
+            self.orca.wait_said(mark, r"^600\b")
+        else:
+            self.orca.wait_said(mark, rf"^{self.frame}", r"^600\b")
 
     def stop(self):
         if self.app is not None and self.app.alive():
@@ -251,8 +277,8 @@ class StepsBesideGtk(OrcaSessionTestCase):
         self.app = None
 
     def hear(self, *keys, said=()):
-        """Presses keys and returns all that Orca said for them: once it has said
-        the patterns, if any, and then been quiet a while."""
+        """Presses keys and returns what Orca said for them of its own (Orca.said):
+        once it has said the patterns, if any, and then been quiet a while."""
         self.orca.wait_idle()
         mark = self.orca.mark()
         strokes = []
@@ -262,7 +288,7 @@ class StepsBesideGtk(OrcaSessionTestCase):
         if said:
             self.orca.wait_said(mark, *said)
         self.orca.wait_idle(quiet=1.0)
-        return self.orca.spoken(mark)
+        return self.orca.said(mark)
 
     def in_the_reference(self, steps):
         """What Orca says at each step (keys) in the GTK 3 reference window."""
@@ -272,8 +298,9 @@ class StepsBesideGtk(OrcaSessionTestCase):
         return heard
 
     def assertSaidAsGtk(self, ours, gtk, items=False):
-        """The same utterances besides the echo; menu items may add their shortcut."""
-        ours, gtk = without_echo(ours), without_echo(gtk)
+        """The same utterances; menu items may add their shortcut."""
+        if items:
+            ours = with_shortcuts_joined(ours)
         self.assertEqual(len(ours), len(gtk), (ours, gtk))
         for mine, theirs in zip(ours, gtk):
             if items and mine != theirs:
@@ -281,14 +308,20 @@ class StepsBesideGtk(OrcaSessionTestCase):
             else:
                 self.assertEqual(mine, theirs, (ours, gtk))
 
-    def assertBackInTheField(self, ours, gtk):
-        """Back from a menu: the window, then the field with its name and value,
-        in Orca's words for the window and for a selected value as for GTK's."""
-        frame = without_echo(gtk)[0]
-        selected = without_echo(gtk)[-1].replace("4000000", "").strip(" .")
+    def assertBackInTheField(self, ours, gtk, silently):
+        """Back from a menu: the window, in Orca's words for it as for GTK's, and
+        then, where Orca reads the field again, the field with its name and value
+        in Orca's words for a value selected in full, and nothing else. Orca 43
+        reads GTK's field again; Orca 48 does where it handles the Escape key
+        before the window is active again, and otherwise puts its focus back on
+        the field as it handles the key, without a word (GTK's window is active
+        again sooner or later than that; Vantorel's, from its own loop, sooner).
+        silently: whether Orca put its focus on Vantorel's field without a word."""
+        frame = gtk[0]
         self.assertIn(frame, ours)
         after = " ".join(ours[ours.index(frame) + 1:])
-        self.assertRegex(after, rf"^Crystal \(Hz\).*\b4000000\s*{re.escape(selected)}\b", ours)
+        if after or len(gtk) > 1 and not silently:
+            self.assertRegex(after, rf"^Crystal \(Hz\).*\b4000000\s*{self.selected}\.?$", (ours, gtk))
 
     @staticmethod
     def calculate_and_go_to_the_results():
@@ -303,16 +336,20 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
         to_field = ("shift+Tab", "shift+Tab")
         steps = [to_field, ("shift+F10",), ("Down",), ("Down",), ("Down",), ("Escape",)]
         gtk = self.in_the_reference(steps)
-        role, first = without_echo(gtk[1])
+        # What Orca says of the menu's window and the menu (Orca 43 names the
+        # menu alone), then the first item.
+        *around, first = gtk[1]
         self.start(EXE)
         self.hear(*to_field, said=[r"^Crystal \(Hz\)"])
-        self.assertSaidAsGtk(self.hear("shift+F10", said=["^" + re.escape(role) + "$", as_item(first)]), gtk[1],
-                             items=True)
+        opened = self.hear("shift+F10", said=["^" + re.escape(said) + "$" for said in around] + [as_item(first)])
+        self.assertSaidAsGtk(opened, gtk[1], items=True)
         for step in range(2, 5):
             # Greyed items are passed over, as in GTK's menu.
-            self.assertSaidAsGtk(self.hear("Down", said=[as_item(g) for g in without_echo(gtk[step])]), gtk[step],
+            self.assertSaidAsGtk(self.hear("Down", said=[as_item(g) for g in gtk[step]]), gtk[step],
                                  items=True)
-        self.assertBackInTheField(self.hear("Escape", said=[rf"^{self.frame}", r"^Crystal \(Hz\)"]), gtk[5])
+        mark = self.orca.mark()
+        closed = self.hear("Escape", said=[rf"^{self.frame}"])
+        self.assertBackInTheField(closed, gtk[5], self.orca.focus_moved_silently(mark))
 
     def test_the_edit_menu_of_the_results(self):
         steps = self.calculate_and_go_to_the_results() + [("Menu",), ("Down",), ("Escape",)]
@@ -323,11 +360,16 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
         self.hear("Tab", "Tab", said=[r"^Results"])
         # GTK's text view highlights its first item that can be chosen at the
         # first arrow, Vantorel's menu at once: the two keys together say the same.
-        role, first = without_echo(gtk[3] + gtk[4])
-        opened = self.hear("Menu", said=["^" + re.escape(role) + "$", as_item(first)])
+        *around, first = gtk[3] + gtk[4]
+        opened = self.hear("Menu", said=["^" + re.escape(said) + "$" for said in around] + [as_item(first)])
         self.assertSaidAsGtk(opened + self.hear("Down"), gtk[3] + gtk[4], items=True)
-        closed = self.hear("Escape", said=[rf"^{self.frame}", r"^Results"])
-        self.assertEqual(without_echo(closed)[:2], without_echo(gtk[5])[:2])
+        mark = self.orca.mark()
+        closed = self.hear("Escape", said=[rf"^{self.frame}"])
+        # The window, and the results as GTK's where Orca reads them again (see
+        # assertBackInTheField).
+        self.assertEqual(closed[:1], gtk[5][:1])
+        if closed[1:] or gtk[5][1:] and not self.orca.focus_moved_silently(mark):
+            self.assertEqual(closed[1:2], gtk[5][1:2], (closed, gtk[5]))
 
     def test_insert_f_reads_the_face_of_the_results_and_of_the_field(self):
         steps = self.calculate_and_go_to_the_results() + [("ctrl+Home",), ("Insert+f",), ("shift+Tab",),
@@ -341,10 +383,12 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
         for control, (ours, theirs) in {"results": (self.hear("Insert+f", said=[r"^size: "]), gtk[4]),
                                         "field": (self.hear("shift+Tab", said=[r"^Crystal"]) and
                                                   self.hear("Insert+f", said=[r"^size: "]), gtk[6])}.items():
-            ours, theirs = without_echo(ours), without_echo(theirs)
-            attributes = lambda said: dict(line.split(": ", 1) for line in said)
+            # The attributes of the face that GTK's text has, in Orca's words, here
+            # of the control's own face. (Orca 48 reads the layout's too, which
+            # GTK gives of every text: direction, justification, language, wrap mode.)
+            attributes = lambda said: {name: value for name, value in
+                                       (line.split(": ", 1) for line in said if ": " in line) if name in FACE}
             mine, reference = attributes(ours), attributes(theirs)
-            # The attributes GTK's text has, in Orca's words, here of the control's own face.
             self.assertEqual(list(mine), list(reference), (control, ours, theirs))
             self.assertRegex(mine["size"], r"^\d+$")
             self.assertEqual(mine["family name"], "Liberation Sans")
@@ -361,7 +405,7 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
         self.hear("Tab", "Tab", said=[r"^Results"])
         self.hear("ctrl+Home", said=[r"^Required\s+Baud = 600"])
         for step in range(4, 7):
-            self.assertSaidAsGtk(self.hear(*steps[step], said=[re.escape(s) for s in without_echo(gtk[step])]),
+            self.assertSaidAsGtk(self.hear(*steps[step], said=[re.escape(s) for s in gtk[step]]),
                                  gtk[step])
 
     def test_a_blank_position_of_the_field_is_heard_as_gtk_speaks_a_space(self):
@@ -390,16 +434,25 @@ class MouseReviewTest(StepsBesideGtk):
     """Orca's mouse review: the pointer resting on the results' lines reads
     each, as over the GTK 3 reference window's."""
 
+    def find(self, test):
+        """The program's object on the bus that passes test; None while there is none."""
+        for application in pyatspi.Registry.getDesktop(0):
+            if application is not None and application.get_process_id() == self.app.process.pid:
+                return pyatspi.findDescendant(application, test)
+        return None
+
+    def button_point(self):
+        """The middle of the Calculate button, from the program's own extents."""
+        button = wait_for(lambda: self.find(lambda o: o.name == "Calculate" and "button" in o.getRoleName()),
+                          "the Calculate button on the bus")
+        box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return box.x + box.width // 2, box.y + box.height // 2
+
     def reference_lines(self):
         """Where the reference's results lines are: from GTK's own extents."""
         def find():
-            for application in pyatspi.Registry.getDesktop(0):
-                if application is None or application.get_process_id() != self.app.process.pid:
-                    continue
-                found = pyatspi.findDescendant(application, lambda o: o.getRoleName() == "text" and
-                                               o.name == "Results")
-                if found is None:
-                    return None
+            found = self.find(lambda o: o.getRoleName() == "text" and o.name == "Results")
+            if found is not None:
                 text = found.queryText()
                 lines = text.getText(0, -1).split("\n")
                 starts = [sum(len(line) + 1 for line in lines[:i]) for i in range(len(lines) - 1)]
@@ -445,6 +498,10 @@ class MouseReviewTest(StepsBesideGtk):
             self.hear("Tab", "Tab")
             points = lines()
             self.assertGreaterEqual(len(points), 3, points)
+            # First on the button: Orca 48 reads a word, not the line, where the
+            # pointer comes to rest level with the line it read last, even one
+            # of a window that has gone; each window starts from its own button.
+            self.rest_on(self.button_point())
             heard[program] = [self.rest_on(point) for point in points[:3]]
             self.stop()
         for ours, theirs in zip(heard[EXE], heard[REFERENCE]):
