@@ -41,7 +41,9 @@ class ShortagesTest(SessionTestCase):
         code, errors = self.run_briefly(["sh", "-c", f"ulimit -v {kilobytes}; exec {shlex.quote(EXE)}"], settle=1)
         if code is None:
             return "started"
-        if code == 127 and "error while loading shared libraries" in errors:
+        # The dynamic loader's own end, in either of its words (the second where
+        # it runs short for itself, its libraries mapped).
+        if code == 127 and ("error while loading shared libraries" in errors or errors == "out of memory\n"):
             return "unloaded"
         self.assertEqual((code, errors.splitlines()[-1:]),
                          (1, ["Vantorel cannot start: there is not enough memory."]), f"{kilobytes} KB: {errors}")
@@ -84,8 +86,10 @@ class ShortagesTest(SessionTestCase):
         # through), the others spread evenly up to the peak.
         peak = self.address_space_used()
         self.assertEqual(self.start_within(peak), "started")
-        self.assertEqual(self.start_within(1024), "unloaded")
-        loaded = self.first_above(1024, peak, "unloaded")
+        # A quarter of it is too little for the libraries, yet enough for the
+        # system to start the program's loader.
+        self.assertEqual(self.start_within(peak // 4), "unloaded")
+        loaded = self.first_above(peak // 4, peak, "unloaded")
         outcomes = {self.start_within(kilobytes) for kilobytes in range(loaded, peak, max(64, (peak - loaded) // 40))}
         self.assertEqual(outcomes, {"started", "refused"}, f"past the loader at {loaded} KB, up to {peak} KB")
 
