@@ -27,6 +27,7 @@
 #include "forms/error_box.h"
 #include "forms/message_text.h"
 #include "forms/native_window.h"
+#include "forms/pointer_motion.h"
 #include "forms/scaling.h"
 #include "forms/toolkit.h"
 #include "forms/x_atoms.h"
@@ -370,6 +371,7 @@ void TApplication::OpenDisplay() {
     try {
         fl_open_display(display);
         native::TakeOverInputMethod();
+        native::KeepPointerMotionInOrder();
         native::ServeSelectionsByTheRules();
         // The desktop's resolution setting, where Xft and the toolkits read it.
         const char* resources = XResourceManagerString(display);

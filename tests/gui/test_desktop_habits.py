@@ -4,6 +4,7 @@ undo and the edit menu, whole result lines, list type-ahead, the error box over
 the window, the icon, and the one line said without a display."""
 
 import os
+import signal
 import subprocess
 import tempfile
 import time
@@ -348,6 +349,34 @@ class SelectionHabitsTest(MainWindowDriver, SessionTestCase):
                     self.x.xdotool("mouseup", 1)
                     self.x.type("7")
                 self.assertEqual(self.crystal_content(), expected)
+
+    def test_a_drag_that_reaches_a_busy_program_at_once_still_selects(self):
+        # A loaded machine hands the program the press, the motion and the release
+        # in one read: the drag must select as if each had come on its own.
+        def drag_while_busy(start, end):
+            self.x.xdotool("mousemove", "--window", self.app.window, *start)
+            self.app.process.send_signal(signal.SIGSTOP)
+            try:
+                self.x.xdotool("mousedown", 1)
+                self.x.xdotool("mousemove", "--window", self.app.window, *end)
+                self.x.xdotool("mouseup", 1)
+            finally:
+                self.app.process.send_signal(signal.SIGCONT)
+
+        with self.subTest("the crystal field"):
+            drag_while_busy((position_x(0), CRYSTAL[1]), (position_x(3), CRYSTAL[1]))
+            self.x.type("7")
+            self.assertEqual(self.crystal_content(), "7  0000  ")
+        with self.subTest("the results"):
+            self.restart()
+            self.click(CALCULATE)
+            self.wait_results(START_LINES)
+            self.x.set_clipboard("elsewhere", selection="primary")
+            first_line, second_line = MEMO[1] + 12, MEMO[1] + 29
+            drag_while_busy((MEMO[0] + 70, first_line), (MEMO[0] + 70, second_line))
+            selected = wait_for(lambda: (lambda t: t if t != "elsewhere" else None)(self.x.clipboard("primary")),
+                                "the dragged lines as the primary selection")
+            self.assertIn("= 600\nGenerated", selected)
 
     def test_digits_of_other_scripts_are_taken_typed_and_pasted(self):
         # A Persian desktop: fa_IR, a locale of its own in a private folder.
