@@ -14,6 +14,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <new>
 #include <set>
 #include <string>
@@ -83,18 +85,36 @@ bool MemoryToStart() {
 // otherwise the fault goes on to whoever handled it before (the sanitizers'
 // handler, or the default).
 struct sigaction previousSegv {};
+// The title given before main, for an end while the libraries start.
+const char* libraryStartTitle = "";
+std::terminate_handler previousTerminate = nullptr;
 
-void CrashAtStart(int) {
+// Where memory is indeed short, says that the program cannot start and ends it
+// at once; otherwise returns. Safe in a signal handler and before main.
+void EndIfMemoryShort() {
     void* probe = mmap(nullptr, kStartingNeeds, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (probe == MAP_FAILED) {
         static constexpr char kShort[] = " cannot start: there is not enough memory.\n";
-        const std::string& title = Application->Title;
-        [[maybe_unused]] ssize_t written = write(STDERR_FILENO, title.data(), title.size());
+        const bool named = Application != nullptr && !Application->Title.empty();
+        const char* title = named ? Application->Title.c_str() : libraryStartTitle;
+        [[maybe_unused]] ssize_t written = write(STDERR_FILENO, title, std::strlen(title));
         written = write(STDERR_FILENO, kShort, sizeof kShort - 1);
         _exit(EXIT_FAILURE);
     }
     munmap(probe, kStartingNeeds);
+}
+
+void CrashAtStart(int) {
+    EndIfMemoryShort();
     sigaction(SIGSEGV, &previousSegv, nullptr);  // the fault comes again, to it
+}
+
+// The C++ runtime ends the program when an exception finds no memory to be
+// thrown in, as the toolkit's library start-up's std::bad_alloc does.
+[[noreturn]] void TerminateAtStart() {
+    EndIfMemoryShort();
+    if (previousTerminate != nullptr) previousTerminate();
+    std::abort();
 }
 
 void GuardStart(bool on) {
@@ -106,6 +126,7 @@ void GuardStart(bool on) {
         sigaction(SIGSEGV, &guard, &previousSegv);
     } else {
         sigaction(SIGSEGV, &previousSegv, nullptr);
+        if (previousTerminate != nullptr) std::set_terminate(std::exchange(previousTerminate, nullptr));
     }
 }
 
@@ -156,6 +177,11 @@ std::string MessageOf(const std::exception_ptr& error) {
 }  // namespace
 
 TApplication* Application = &TheApplication();
+
+void GuardLibraryStart(const char* title) noexcept {
+    libraryStartTitle = title;
+    previousTerminate = std::set_terminate(TerminateAtStart);
+}
 
 TApplication::TApplication() : TComponent(nullptr) {
     toolkit::SetExceptionHandler([this](std::exception_ptr error) { HandleException(std::move(error)); });
@@ -324,6 +350,7 @@ void TApplication::OpenDisplay() {
     native::HoldBackToolkitInputMethod(Title.empty() ? "error" : Title);
     Display* display = name != nullptr && *name != '\0' ? XOpenDisplay(name) : nullptr;
     if (display == nullptr) {
+        if (!MemoryToStart()) NoMemoryToStart();  // Xlib's own allocations failed
         const std::string program = Title.empty() ? "This program" : Title;
         if (name == nullptr) {
             std::fprintf(stderr, "%s needs a graphical desktop session: DISPLAY is not set.\n", program.c_str());

@@ -136,6 +136,14 @@ void PrepareFonts() {
     // connection would compete for them: then they are opened in turn.
     rlimit descriptors{};
     if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < 64) return;
+    // With the address space limited (ulimit -v), the thread's stack (8 MB by
+    // default) and fontconfig's allocations would compete with the display's
+    // and the form's for it: where a limit lets the thread start, the rest may
+    // then fail for want of what the stack took, and fontconfig running short
+    // beside the start-up fails, or crashes, whenever it happens to. Then the
+    // configuration is read in turn too, as the first face is matched.
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) return;
     if (FontPreparation().joinable()) return;
     // One heap for every thread: glibc would give the thread an arena of its own,
     // address space reserved for good, where the program's later allocations

@@ -3,52 +3,95 @@ the address space, as ulimit -v sets) and the faces the window is laid out for.
 The program says what is missing, in one line of its own, and never crashes."""
 
 import os
+import re
 import shlex
 import subprocess
 import tempfile
 import unittest
 
-from xsession import TIMEOUT, SessionTestCase
+from xsession import SessionTestCase, wait_for
 
 from main_window_layout import EXE, TITLE
 
 
 class ShortagesTest(SessionTestCase):
-    def run_briefly(self, command, extra_env=None):
+    def run_briefly(self, command, extra_env=None, settle=3):
         """Starts the program; returns its exit code and standard error once it
-        ends by itself or once its window is up (then it is closed)."""
+        ends by itself, or once its window has been up for settle seconds (then
+        it is closed, and the code is None)."""
         process = self.x.run(command, extra_env)
         try:
-            code = process.wait(timeout=3)
+            shown = wait_for(lambda: process.poll() is not None or self.x.windows_named(f"^{TITLE}$"),
+                             "either a window or an end")
+            code = process.wait(timeout=settle if shown is not True else None)
         except subprocess.TimeoutExpired:
-            self.assertTrue(self.x.windows_named(f"^{TITLE}$"), "neither a window nor an end")
             process.kill()
             process.wait()
+            self.x.wait_no_window(f"^{TITLE}$")
             code = None
         errors = process.stderr.read().decode()
         process.stdout.close()
         process.stderr.close()
         return code, errors
 
+    def start_within(self, kilobytes):
+        """How the program fares with its address space limited (ulimit -v):
+        "started", "refused" (in its own one line) or "unloaded" (too little for
+        the loader itself, before the program runs); any other end fails."""
+        code, errors = self.run_briefly(["sh", "-c", f"ulimit -v {kilobytes}; exec {shlex.quote(EXE)}"], settle=1)
+        if code is None:
+            return "started"
+        # The dynamic loader's own end, in either of its words (the second where
+        # it runs short for itself, its libraries mapped).
+        if code == 127 and ("error while loading shared libraries" in errors or errors == "out of memory\n"):
+            return "unloaded"
+        self.assertEqual((code, errors.splitlines()[-1:]),
+                         (1, ["Vantorel cannot start: there is not enough memory."]), f"{kilobytes} KB: {errors}")
+        return "refused"
+
+    def address_space_used(self):
+        """The program's peak address space, in kilobytes, once its window is up
+        with no limit."""
+        process = self.x.run([EXE])
+        try:
+            self.x.wait_window(f"^{TITLE}$")
+            with open(f"/proc/{process.pid}/status") as status:
+                return int(re.search(r"^VmPeak:\s+(\d+) kB", status.read(), re.M).group(1))
+        finally:
+            process.kill()
+            process.wait()
+            process.stdout.close()
+            process.stderr.close()
+            self.x.wait_no_window(f"^{TITLE}$")
+
+    def first_above(self, low, high, outcome):
+        """The smallest limit (to 64 KB) above low at which the program no longer
+        fares as outcome says, where it does at low and not at high."""
+        while high - low > 64:
+            middle = (low + high) // 2
+            if self.start_within(middle) == outcome:
+                low = middle
+            else:
+                high = middle
+        return high
+
     @unittest.skipIf(os.environ.get("VANTOREL_SANITIZED"),
                      "the sanitizers reserve more address space than any limit leaves a program")
     def test_too_little_memory_to_start_is_named_as_such(self):
-        # Limits from too small to start to enough: between them the program
-        # either starts or says that memory is short, never that fonts are
-        # missing, and never dies of a signal.
-        outcomes = set()
-        for kilobytes in range(15_000, 20_500, 500):
-            with self.subTest(kilobytes=kilobytes):
-                code, errors = self.run_briefly(["sh", "-c", f"ulimit -v {kilobytes}; exec {shlex.quote(EXE)}"])
-                if code is None:
-                    outcomes.add("started")
-                    continue
-                if "error while loading shared libraries" in errors:
-                    continue  # too little for the loader itself, before the program runs
-                self.assertEqual((code, errors.splitlines()[-1:]),
-                                 (1, ["Vantorel cannot start: there is not enough memory."]), errors)
-                outcomes.add("refused")
-        self.assertEqual(outcomes, {"started", "refused"})
+        # Limits from too little for the loader up to what the program takes with
+        # none, as this machine's libraries need them: past the loader, the
+        # program either starts or says that memory is short, never that fonts
+        # are missing or that there is no display, and never dies of a signal.
+        # Some limits on the way are searched for (where the loader gets
+        # through), the others spread evenly up to the peak.
+        peak = self.address_space_used()
+        self.assertEqual(self.start_within(peak), "started")
+        # A quarter of it is too little for the libraries, yet enough for the
+        # system to start the program's loader.
+        self.assertEqual(self.start_within(peak // 4), "unloaded")
+        loaded = self.first_above(peak // 4, peak, "unloaded")
+        outcomes = {self.start_within(kilobytes) for kilobytes in range(loaded, peak, max(64, (peak - loaded) // 40))}
+        self.assertEqual(outcomes, {"started", "refused"}, f"past the loader at {loaded} KB, up to {peak} KB")
 
     def test_a_missing_face_is_named_once(self):
         # Fontconfig that knows only DejaVu: the window's Liberation faces are missing.

@@ -52,6 +52,14 @@ void Notify(Display* display, const XSelectionRequestEvent& request, Atom proper
     XSendEvent(display, request.requestor, False, NoEventMask, &reply);
 }
 
+// Prints what has happened once the server has it: a test that goes on at the
+// line (and may end this helper) finds the requests it tells of made.
+void Said(Display* display, const char* what) {
+    XSync(display, False);
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,8 +115,7 @@ int main(int argc, char** argv) {
                                 reinterpret_cast<const unsigned char*>(&size), 1);
                 transfer = {request.requestor, property, request.target, 0, true};
                 Notify(display, request, property);
-                std::printf("incr\n");
-                std::fflush(stdout);
+                Said(display, "incr");
             }
             XFlush(display);
         } else if (event.type == PropertyNotify && transfer.active && event.xproperty.window == transfer.requestor &&
@@ -123,8 +130,7 @@ int main(int argc, char** argv) {
             if (count == 0) {
                 transfer.active = false;
                 XSelectInput(display, transfer.requestor, NoEventMask);
-                std::printf("done\n");
-                std::fflush(stdout);
+                Said(display, "done");
             }
             XFlush(display);
         } else if (event.type == DestroyNotify && transfer.active && event.xdestroywindow.window == transfer.requestor) {
