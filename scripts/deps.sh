@@ -83,6 +83,22 @@ vantorel_ensure_locale() {
   localedef -i de_DE -f UTF-8 "$name"
 }
 
+# Fontconfig trusts a folder's cache for as long as the folder is no newer than
+# it: a cache written while a folder was still empty (a machine image can hold
+# one) hides the faces installed there from every program. Rebuilt where a face
+# the program draws in is missing from it.
+vantorel_ensure_font_cache() {
+  command -v fc-list >/dev/null || return 0
+  local family
+  for family in "Liberation Sans" "DejaVu Sans"; do
+    if [ -z "$(fc-list "$family" family)" ]; then
+      echo "Fontconfig's cache lacks $family: rebuilding it"
+      fc-cache -f
+      return
+    fi
+  done
+}
+
 # Whether a Debian package is installed or can be: known to apt for this
 # architecture. Reads the package lists once first where a bare root has none.
 vantorel_available() {

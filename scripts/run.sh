@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 
 vantorel_ensure_packages
+vantorel_ensure_font_cache
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVANTOREL_TESTS=OFF >/dev/null
 cmake --build build/release --parallel "$(vantorel_jobs)" --target vantorel
 exec build/release/ui/vantorel

@@ -32,6 +32,7 @@ for arch in "${vantorel_cross_architectures[@]}"; do
 done
 vantorel_ensure_packages "${cross_packages[@]}" "${emulator[@]}"
 vantorel_ensure_locale
+vantorel_ensure_font_cache
 jobs=$(vantorel_jobs)
 case $host in
   amd64 | i386) ;;
