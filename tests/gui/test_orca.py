@@ -327,6 +327,13 @@ class StepsBesideGtk(OrcaSessionTestCase):
     def calculate_and_go_to_the_results():
         return [("Tab", "Tab"), ("space",), ("Tab", "Tab")]
 
+    def start_and_hear_the_way_to_the_results(self):
+        """Vantorel started and taken through those steps, each heard."""
+        self.start(EXE)
+        self.hear("Tab", "Tab", said=[rf"^{self.calculate}"])
+        self.hear("space", said=[r"^space"])
+        self.hear("Tab", "Tab", said=[r"^Results"])
+
 
 class BesideTheGtkWindowTest(StepsBesideGtk):
     """Beyond Tab and the arrows: the edit menu, text attributes, the caret on
@@ -354,10 +361,7 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
     def test_the_edit_menu_of_the_results(self):
         steps = self.calculate_and_go_to_the_results() + [("Menu",), ("Down",), ("Escape",)]
         gtk = self.in_the_reference(steps)
-        self.start(EXE)
-        self.hear("Tab", "Tab", said=[rf"^{self.calculate}"])
-        self.hear("space", said=[r"^space"])
-        self.hear("Tab", "Tab", said=[r"^Results"])
+        self.start_and_hear_the_way_to_the_results()
         # GTK's text view highlights its first item that can be chosen at the
         # first arrow, Vantorel's menu at once: the two keys together say the same.
         *around, first = gtk[3] + gtk[4]
@@ -375,10 +379,7 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
         steps = self.calculate_and_go_to_the_results() + [("ctrl+Home",), ("Insert+f",), ("shift+Tab",),
                                                           ("Insert+f",)]
         gtk = self.in_the_reference(steps)
-        self.start(EXE)
-        self.hear("Tab", "Tab", said=[rf"^{self.calculate}"])
-        self.hear("space", said=[r"^space"])
-        self.hear("Tab", "Tab", said=[r"^Results"])
+        self.start_and_hear_the_way_to_the_results()
         self.hear("ctrl+Home", said=[r"^Required\s+Baud = 600"])
         for control, (ours, theirs) in {"results": (self.hear("Insert+f", said=[r"^size: "]), gtk[4]),
                                         "field": (self.hear("shift+Tab", said=[r"^Crystal"]) and
@@ -399,10 +400,7 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
         steps = self.calculate_and_go_to_the_results() + [("ctrl+Home",), ("shift+Right", "shift+Right"),
                                                           ("Right",), ("Right",)]
         gtk = self.in_the_reference(steps)
-        self.start(EXE)
-        self.hear("Tab", "Tab", said=[rf"^{self.calculate}"])
-        self.hear("space", said=[r"^space"])
-        self.hear("Tab", "Tab", said=[r"^Results"])
+        self.start_and_hear_the_way_to_the_results()
         self.hear("ctrl+Home", said=[r"^Required\s+Baud = 600"])
         for step in range(4, 7):
             self.assertSaidAsGtk(self.hear(*steps[step], said=[re.escape(s) for s in gtk[step]]),
