@@ -79,11 +79,12 @@ bool MemoryToStart() {
 }
 
 // Fontconfig does not check every allocation: with memory short, the first
-// font match, as the window is first drawn, can crash inside it. Until the
-// first frame is on the screen such a crash is told for what it is where memory
-// is indeed short (asked with a system call: nothing else is safe here);
-// otherwise the fault goes on to whoever handled it before (the sanitizers'
-// handler, or the default).
+// font match, as the window is first drawn, can crash inside it, and so can the
+// look-up of the faces the form is laid out for, just after. Until start-up is
+// over (the accessibility module loaded) such a crash is told for what it is
+// where memory is indeed short (asked with a system call: nothing else is safe
+// here); otherwise the fault goes on to whoever handled it before (the
+// sanitizers' handler, or the default).
 struct sigaction previousSegv {};
 // The title given before main, for an end while the libraries start.
 const char* libraryStartTitle = "";
@@ -262,11 +263,11 @@ void TApplication::Run() {
                 HandleException(std::current_exception());
             }
         }
-        GuardStart(false);
         XFlush(fl_display);
         native::FirstFrameDrawn();
         toolkit::FirstFrameDrawn();
         access::Start(Title, main);
+        GuardStart(false);
     } catch (const std::bad_alloc&) {
         CannotStartForMemory();
     }

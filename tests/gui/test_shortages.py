@@ -92,6 +92,12 @@ class ShortagesTest(SessionTestCase):
         loaded = self.first_above(peak // 4, peak, "unloaded")
         outcomes = {self.start_within(kilobytes) for kilobytes in range(loaded, peak, max(64, (peak - loaded) // 40))}
         self.assertEqual(outcomes, {"started", "refused"}, f"past the loader at {loaded} KB, up to {peak} KB")
+        # Just above the least that starts it, memory runs out ever later in the
+        # start: in the first frame, in the look-up of the faces after it, in the
+        # accessibility module's start. There a page at a time.
+        starts = self.first_above(loaded, peak, "refused")
+        near = {self.start_within(kilobytes) for kilobytes in range(starts - 64, starts + 64, 4)}
+        self.assertLessEqual(near, {"started", "refused"}, f"about {starts} KB")
 
     def test_a_missing_face_is_named_once(self):
         # Fontconfig that knows only DejaVu: the window's Liberation faces are missing.
