@@ -89,10 +89,10 @@ extern TApplication* Application;
 
 /// Called from the program's .preinit_array, before any library starts: the
 /// toolkit's libraries allocate as they start, and one that finds no memory
-/// ends the program (std::terminate) before main. Until the first frame is on
-/// the screen, an end of that kind where memory is indeed short is said as a
-/// start that failed for want of memory, naming the program by this title
-/// (or by Title, once main has set it).
+/// ends the program (std::terminate) before main. Until start-up is over (the
+/// first frame on the screen, the accessibility module loaded), an end of that
+/// kind where memory is indeed short is said as a start that failed for want of
+/// memory, naming the program by this title (or by Title, once main has set it).
 void GuardLibraryStart(const char* title) noexcept;
 
 }  // namespace forms
