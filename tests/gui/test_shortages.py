@@ -21,9 +21,9 @@ class ShortagesTest(SessionTestCase):
         it is closed, and the code is None)."""
         process = self.x.run(command, extra_env)
         try:
-            shown = wait_for(lambda: process.poll() is not None or self.x.windows_named(f"^{TITLE}$"),
-                             "either a window or an end")
-            code = process.wait(timeout=settle if shown is not True else None)
+            wait_for(lambda: process.poll() is not None or self.x.windows_named(f"^{TITLE}$"),
+                     "either a window or an end")
+            code = process.wait(timeout=settle)  # at once where it has ended
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
