@@ -1,6 +1,7 @@
-// The exact arithmetic as it stood on the compiler's unsigned __int128 (64-bit
-// targets only), kept unchanged as the benchmark's baseline for the portable
-// 128-bit steps of calc/extended.h: the same rule, the same results.
+// The exact arithmetic's 128-bit steps as they stood on the compiler's unsigned
+// __int128 (64-bit targets only), kept as the benchmark's baseline for the
+// portable steps of calc/extended.h: the same rule, the same results. What needs
+// no 128 bits (the value type, splitting and rounding doubles) is calc's own.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "calc/extended.h"
 #include "calc/generator.h"
 
 #ifdef __SIZEOF_INT128__
@@ -18,12 +20,9 @@ namespace int128 {
 
 __extension__ typedef unsigned __int128 Uint128;
 
-/// The extended value, its own type here so that no call meets calc's overloads.
-struct Extended {
-    bool negative = false;
-    uint64_t significand = 0;
-    int exponent = 0;
-};
+/// calc's extended value; only the steps that need 128 bits are the baseline's
+/// own, and every call to them is qualified so that none meets calc's overloads.
+using calc::Extended;
 
 namespace exact {
 
@@ -36,7 +35,8 @@ T ShiftRightRounded(T value, int drop) {
     return rest > half || (rest == half && (kept & 1) != 0) ? kept + 1 : kept;
 }
 
-inline uint64_t Magnitude(int64_t v) { return v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : uint64_t(v); }
+using calc::exact::Magnitude;
+using calc::exact::Split;
 
 inline int BitLength(Uint128 x) {
     const auto high = static_cast<uint64_t>(x >> 64);
@@ -80,15 +80,6 @@ inline Extended Quotient(bool negative, Uint128 numerator, uint64_t denominator,
         ++scale;
     }
     return Extended{negative, static_cast<uint64_t>(significand), scale};
-}
-
-/// The exact integer significand and exponent of a finite double: value = m × 2^e.
-inline void Split(double value, bool& negative, uint64_t& significand, int& exponent) {
-    negative = std::signbit(value);
-    int binary = 0;
-    const double fraction = std::frexp(std::fabs(value), &binary);  // exact, in [0.5, 1)
-    significand = static_cast<uint64_t>(std::ldexp(fraction, 53));  // exact integer below 2^53
-    exponent = binary - 53;
 }
 
 }  // namespace exact
@@ -139,37 +130,8 @@ inline Extended Subtract(double a, double b) {
     return x > y ? exact::Quotient(negativeA, x - y, 1, low) : exact::Quotient(!negativeA, y - x, 1, low);
 }
 
-/// The stored value: the extended value rounded to an IEEE double, ties to even.
-/// The figures of the calculation lie far inside the normal range of double.
-inline double ToDouble(const Extended& x) {
-    constexpr int kDropped = 64 - 53;
-    uint64_t kept = exact::ShiftRightRounded(x.significand, kDropped);
-    int exponent = x.exponent + kDropped;
-    if (kept >> 53 != 0) {
-        kept >>= 1;
-        ++exponent;
-    }
-    const double magnitude = std::ldexp(static_cast<double>(kept), exponent);  // exact
-    return x.negative ? -magnitude : magnitude;
-}
-
-/// Rounds to the nearest integer, halves to the even neighbour. The caller keeps
-/// |x| below 2^62.
-inline int64_t RoundHalfEven(const Extended& x) {
-    int64_t whole = 0;
-    if (x.exponent >= 0) {
-        whole = static_cast<int64_t>(x.significand << x.exponent);
-    } else if (x.exponent > -64) {
-        whole = static_cast<int64_t>(exact::ShiftRightRounded(x.significand, -x.exponent));
-    } else if (x.exponent == -64) {
-        // Below 1: only more than one half rounds up.
-        whole = x.significand > (uint64_t{1} << 63) ? 1 : 0;
-    }
-    return x.negative ? -whole : whole;
-}
-
 /// The same for a double.
-inline int64_t RoundHalfEven(double x) { return RoundHalfEven(FromDouble(x)); }
+inline int64_t RoundHalfEven(double x) { return calc::RoundHalfEven(FromDouble(x)); }
 
 /// CalculateBaud on these steps.
 inline calc::TBaudResult CalculateBaud(const calc::TBaudInputs& inputs) {
@@ -180,18 +142,18 @@ inline calc::TBaudResult CalculateBaud(const calc::TBaudInputs& inputs) {
     const int64_t crystal = inputs.CrystalHz;
     const int64_t q = int64_t{inputs.RequestedBaud} * divisor;
     if (q == 0) return result;  // the benchmark's inputs never have a zero baud
-    result.RawValue = ToDouble(Divide(crystal - q, q));
+    result.RawValue = calc::ToDouble(Divide(crystal - q, q));
     if (!(result.RawValue >= 0.0 && result.RawValue <= 255.0)) return result;
     result.Value = static_cast<double>(RoundHalfEven(result.RawValue));
-    result.GeneratedBaud = ToDouble(Divide(crystal, (static_cast<int64_t>(result.Value) + 1) * divisor));
+    result.GeneratedBaud = calc::ToDouble(Divide(crystal, (static_cast<int64_t>(result.Value) + 1) * divisor));
     const Extended difference = Subtract(result.GeneratedBaud, result.RequestedBaud);
-    result.ErrorPercent = ToDouble(Multiply(Divide(difference, inputs.RequestedBaud), 100));
+    result.ErrorPercent = calc::ToDouble(int128::Multiply(int128::Divide(difference, inputs.RequestedBaud), 100));
     result.InRange = true;
     return result;
 }
 
 /// FixedPointUnits on these steps.
-inline int64_t FixedPointUnits(double value) { return RoundHalfEven(Multiply(FromDouble(value), 10000)); }
+inline int64_t FixedPointUnits(double value) { return calc::RoundHalfEven(int128::Multiply(FromDouble(value), 10000)); }
 
 }  // namespace int128
 

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 
-vantorel_ensure_packages "${vantorel_gui_test_packages[@]}" libbenchmark-dev python3-gi gir1.2-gtk-3.0
+vantorel_ensure_packages "${vantorel_test_packages[@]}" "${vantorel_gui_test_packages[@]}" libbenchmark-dev python3-gi gir1.2-gtk-3.0
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_TIMING_LOG=ON \
   -DVANTOREL_TESTS=OFF >/dev/null
 cmake --build build/bench --parallel "$(vantorel_jobs)"

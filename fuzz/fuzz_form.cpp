@@ -6,27 +6,16 @@
 
 #include "forms/form_loader.h"
 #include "forms/form_reader.h"
+#include "tests/loader_form.h"
 
 namespace {
 
-class TFuzzForm : public forms::TForm {
+// The unit tests' form, under the main window's class name, which the corpus's
+// descriptions name.
+class TFuzzForm : public forms::test::TLoaderForm {
 public:
-    using TForm::TForm;
+    using TLoaderForm::TLoaderForm;
     const char* ClassName() const override { return "TForm1"; }
-    std::string_view Description() const override { return {}; }
-    forms::TFormBindings Bindings() override {
-        return {{Field("Bevel1", Bevel1), Field("Label1", Label1), Field("ListBox1", ListBox1),
-                 Field("Button1", Button1), Field("MaskEdit1", MaskEdit1), Field("Memo1", Memo1)},
-                {Handler("Button1Click", &TFuzzForm::Handle), Handler("FormCreate", &TFuzzForm::Handle)}};
-    }
-    void Handle(forms::TObject*) {}
-
-    forms::TBevel* Bevel1 = nullptr;
-    forms::TLabel* Label1 = nullptr;
-    forms::TListBox* ListBox1 = nullptr;
-    forms::TButton* Button1 = nullptr;
-    forms::TMaskEdit* MaskEdit1 = nullptr;
-    forms::TMemo* Memo1 = nullptr;
 };
 
 }  // namespace

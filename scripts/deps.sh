@@ -4,9 +4,15 @@
 # supported release has: the unversioned ones follow each release's own versions.
 
 vantorel_packages=(
-  cmake g++ make pkg-config libgtest-dev locales
+  cmake g++ make pkg-config
   libfltk1.3-dev libx11-dev libxft-dev libatk1.0-dev libatk-bridge2.0-dev
   fonts-liberation fonts-dejavu-core
+)
+
+# What the unit tests add to building: GoogleTest, and the locales package whose
+# localedef makes the German locale they read.
+vantorel_test_packages=(
+  libgtest-dev locales
 )
 
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes (the

@@ -13,7 +13,7 @@ skipped=()
 # The cross builds for every CPU but this one's: a cross compiler each, and qemu
 # to run them (i386 programs run as they are on x86-64). None under an emulator:
 # qemu inside qemu cannot run them.
-vantorel_ensure_packages "${vantorel_gui_test_packages[@]}" "${vantorel_fuzz_packages[@]}"
+vantorel_ensure_packages "${vantorel_test_packages[@]}" "${vantorel_gui_test_packages[@]}" "${vantorel_fuzz_packages[@]}"
 emulated=false
 vantorel_emulated && emulated=true
 cross=() cross_packages=() emulator=()

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-vantorel_ensure_packages
+vantorel_ensure_packages "${vantorel_test_packages[@]}"
 cmake -S . -B build/sweep -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/sweep --parallel "$(vantorel_jobs)" --target exact_sweep
 time build/sweep/tests/exact_sweep

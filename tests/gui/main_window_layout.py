@@ -8,6 +8,13 @@ EXE = os.environ.get("VANTOREL_EXE", "vantorel")
 TITLE = "Vantorel for PIC"
 SCREENSHOTS = os.environ.get("SCREENSHOT_DIR", "screenshots")
 
+# The window's client area: left, top, width and height.
+WINDOW = (240, 154, 577, 177)
+
+# The edit menu's items in order, each with its shortcut (None: it has none).
+EDIT_MENU = [("Undo", "Ctrl+Z"), ("Cut", "Ctrl+X"), ("Copy", "Ctrl+C"), ("Paste", "Ctrl+V"), ("Delete", None),
+             ("Select All", "Ctrl+A")]
+
 # Left, top, width and height of the controls.
 FIELD = (24, 48, 97, 32)  # the crystal field
 BAUD = (152, 48, 89, 33)

@@ -15,7 +15,7 @@ from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 from main_window_layout import (BAUD, BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS,
                                  SCREENSHOTS, TITLE)
 from screen import RED, pixels, runs
-from test_main_window import START_LINES, MainWindowDriver
+from main_window_driver import START_LINES, MainWindowDriver
 
 
 

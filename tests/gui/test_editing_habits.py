@@ -12,7 +12,7 @@ from xsession import Program, SessionTestCase, wait_for
 from main_window_layout import (BAUD, BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, FIELD, FIELD_START, MEMO,
                                 RESULTS, SCREENSHOTS, TITLE)
 from screen import RED, pixels, run_spans, runs
-from test_main_window import START_LINES
+from main_window_driver import START_LINES
 
 HIGHLIGHT = (10, 36, 106)  # the selection's background
 BAUDS = ["600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000", "57600", "115200"]

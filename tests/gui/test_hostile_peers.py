@@ -19,7 +19,7 @@ from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 
 from main_window_layout import BAUD_LIST, CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
 from screen import pixels
-from test_main_window import START_LINES, MainWindowDriver
+from main_window_driver import START_LINES, MainWindowDriver
 
 PEER = os.environ.get("X_HOSTILE_PEER", "x_hostile_peer")
 INCR_OWNER = os.environ.get("X_INCR_OWNER", "x_incr_owner")

@@ -18,7 +18,8 @@ from main_window_layout import MEMO
 from screen_reader import Orca
 from xsession import Program, XSession, tools_missing, wait_for
 
-from test_main_window import EXE, SCREENSHOTS, START_LINES, TITLE
+from main_window_driver import START_LINES
+from main_window_layout import EXE, SCREENSHOTS, TITLE
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
 MESSAGE = "'' is not a valid integer value."

@@ -27,6 +27,8 @@ INSTALLED = [
     f"share/icons/hicolor/32x32/apps/{APP_ID}.png",
     f"share/icons/hicolor/16x16/apps/{APP_ID}.png",
     "share/doc/vantorel/copyright",
+    "share/doc/vantorel/behaviour.md.gz",
+    "share/doc/vantorel/window.png",
     "share/man/man1/vantorel.1.gz",
 ]
 # What only the Debian package carries, from debian/: never in a prefix install.

@@ -8,7 +8,8 @@ import unittest
 
 from xsession import TIMEOUT, Program, XSession, tools_missing, wait_for
 
-from main_window_layout import BAUD_LIST, BRGH_LIST, CALCULATE, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
+from main_window_layout import (BAUD_LIST, BRGH_LIST, CALCULATE, EDIT_MENU, EXE, FIELD, FIELD_START, MEMO, RESULTS,
+                                SCREENSHOTS, TITLE, WINDOW)
 from screen import RED, pixels, run_spans, runs
 
 
@@ -30,11 +31,12 @@ class ScalingTest(unittest.TestCase):
     def test_192_dpi_doubles_every_figure_and_still_calculates(self):
         for session, app, scale in self.run_at(192):
             geometry = session.geometry(app.window)
-            self.assertEqual((geometry["width"], geometry["height"]), (1154, 354))
-            self.assertEqual((geometry["x"], geometry["y"]), (240, 154))
+            left, top, width, height = WINDOW
+            self.assertEqual((geometry["width"], geometry["height"]), (scale(width), scale(height)))
+            self.assertEqual((geometry["x"], geometry["y"]), (left, top))  # the place is the desktop's, not scaled
             hints = session.property(app.window, "WM_NORMAL_HINTS")
-            self.assertIn("minimum size: 1154 by 354", hints)
-            self.assertIn("maximum size: 1154 by 354", hints)
+            self.assertIn(f"minimum size: {scale(width)} by {scale(height)}", hints)
+            self.assertIn(f"maximum size: {scale(width)} by {scale(height)}", hints)
             point = lambda x, y: (scale(x), scale(y))
             session.click(app.window, *point(*FIELD_START))
             session.key("ctrl+a", "Delete")
@@ -114,15 +116,16 @@ class EditMenuAt288DpiTest(unittest.TestCase):
                 bands[-1] = (bands[-1][0], bottom)
             else:
                 bands.append((top, bottom))
-        self.assertEqual(len(bands), 5, bands)  # Cut, Copy, Paste, Delete, Select All
+        shown = [item for item in EDIT_MENU if item[0] != "Undo"]  # with all the digits selected
+        self.assertEqual(len(bands), len(shown), bands)
         em = 13 * 3
-        for index, (top, bottom) in enumerate(bands):
+        for (label, shortcut), (top, bottom) in zip(shown, bands):
             columns = run_spans(any(ink[y][x] for y in range(top, bottom)) for x in range(len(ink[0])))
             gaps = [b[0] - a[1] for a, b in zip(columns, columns[1:])]
-            if index != 3:  # Delete has no shortcut
-                self.assertGreaterEqual(max(gaps), em, f"item {index}: the shortcut runs into the label")
+            if shortcut:
+                self.assertGreaterEqual(max(gaps), em, f"{label}: the shortcut runs into the label")
         # Cut's underline: the lowest rows of its band, under its last letter "t".
-        top, bottom = bands[0]
+        top, bottom = bands[[label for label, _ in shown].index("Cut")]
         lowest = max(y for y in range(top, bottom) if any(ink[y]))
         underline = run_spans(ink[lowest])
         self.assertEqual(len(underline), 1, underline)

@@ -12,7 +12,7 @@ from xsession import TIMEOUT, Program, XSession, tools_missing, wait_for
 
 from main_window_layout import CALCULATE, CRYSTAL, EXE, FIELD, MEMO, RESULTS, SCREENSHOTS, TITLE
 from screen import RED, pixels, runs
-from test_main_window import START_LINES
+from main_window_driver import START_LINES
 
 PANEL = os.environ.get("X_PANEL", "x_panel")
 DESIGNED = (577, 177)  # the client area at 96 dpi

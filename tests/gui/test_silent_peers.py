@@ -22,7 +22,7 @@ import pyatspi
 from xsession import TIMEOUT, Program, SessionTestCase, XSession, tools_missing, wait_for
 
 from main_window_layout import EXE, RESULTS, TITLE
-from test_main_window import CLOSE_HELPER, START_LINES, MainWindowDriver
+from main_window_driver import CLOSE_HELPER, START_LINES, MainWindowDriver
 
 INCR_OWNER = os.environ.get("X_INCR_OWNER", "x_incr_owner")
 ANSWER_LIMIT = 5  # seconds the program waits for a bus to answer
