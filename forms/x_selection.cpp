@@ -46,10 +46,10 @@ constexpr auto kStallLimit = std::chrono::seconds(3);
 constexpr auto kTransferCeiling = std::chrono::seconds(60);
 // An owner that is busy sending another program a transfer in pieces may drop
 // our request unanswered (xclip does, while weston's window manager copies the
-// clipboard from it): one that has not answered at all is asked again, this
-// long after the first request and then at doubling intervals, within the
-// limit for its answer.
-constexpr auto kFirstReask = std::chrono::milliseconds(250);
+// clipboard from it): one that has not answered at all is asked again at this
+// interval, within the limit for its answer, so that its text arrives soon
+// after it is free.
+constexpr auto kReaskInterval = std::chrono::milliseconds(250);
 // What the edit menu waits for an owner to say which targets it offers.
 constexpr auto kTargetsLimit = std::chrono::milliseconds(400);
 // What the exit waits for a clipboard manager to take our text.
@@ -393,12 +393,12 @@ Received Receive(Display* display, Atom selection, Atom target, Clock::time_poin
     // Each request asked again comes from a window of its own, so that a late
     // answer to an earlier one cannot mix with its answer; the earlier window is
     // abandoned, and its answer drained.
-    for (auto reask = kFirstReask;; reask *= 2) {
+    for (;;) {
         window = Requestor(display);
         XDeleteProperty(display, window, property);
         XConvertSelection(display, selection, target, property, window, fl_event_time);
         XFlush(display);
-        if (WaitFor(display, window, SelectionNotify, event, std::min(answerBy, Clock::now() + reask),
+        if (WaitFor(display, window, SelectionNotify, event, std::min(answerBy, Clock::now() + kReaskInterval),
                     [&](const XEvent& e) { return e.xselection.selection == selection; })) {
             break;
         }
