@@ -112,9 +112,7 @@ class WestonClipboardTest(SessionTestCase):
         selection that its select-all makes (a read of the clipboard would take
         it from its owner)."""
         self.xw.key("ctrl+a")
-        result = subprocess.run(["xclip", "-selection", "primary", "-o"], env=self.xw.env, capture_output=True,
-                                timeout=TIMEOUT, stdin=subprocess.DEVNULL)
-        return result.stdout == text
+        return self.xw.clipboard("primary") == text
 
     def test_a_paste_made_while_the_window_manager_copies_the_clipboard_arrives_at_once(self):
         pastes = 0
@@ -130,8 +128,8 @@ class WestonClipboardTest(SessionTestCase):
                 with self.subTest(program=name, paste=attempt):
                     # A megabyte of digits, each paste's its own.
                     pastes += 1
-                    digits = (b"%d" % pastes + b"0123456789" * (MEGABYTE // 10 + 1))[:MEGABYTE]
-                    self.copy_with_xclip(digits)
+                    digits = ("%d" % pastes + "0123456789" * (MEGABYTE // 10 + 1))[:MEGABYTE]
+                    self.copy_with_xclip(digits.encode())
                     time.sleep(PASTE_AFTER)  # the user pastes at once: weston is still copying
                     started = time.monotonic()
                     self.xw.key("ctrl+v")
