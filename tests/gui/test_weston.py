@@ -21,7 +21,7 @@ MEGABYTE = 1 << 20  # the results area's limit, in bytes
 # How long after the copy the user pastes, as the fault was first met.
 PASTE_AFTER = 0.9
 # What a paste of a megabyte may take here, against the five seconds an owner
-# has to answer at all: the reference takes under half a second.
+# has to answer at all: the reference's takes well under a second.
 ARRIVES_WITHIN = 2.5 * TIMEOUT / 10
 
 
@@ -39,7 +39,7 @@ class Weston:
             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
         try:
             self.display = wait_for(self.xwayland_display, "weston to offer an X display")
-        except AssertionError:
+        except Exception:
             self.close()
             raise
 
@@ -82,9 +82,9 @@ class Weston:
 class WestonClipboardTest(SessionTestCase):
     @classmethod
     def setUpClass(cls):
-        super().setUpClass()
         if shutil.which("weston") is None:
             raise unittest.SkipTest("weston is not installed")
+        super().setUpClass()
         try:
             cls.weston = Weston(cls.x.display)
         except (RuntimeError, AssertionError) as error:
