@@ -33,10 +33,12 @@ class Weston:
         self.log = os.path.join(self.runtime.name, "weston.log")
         env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=self.runtime.name)
         env.pop("WAYLAND_DISPLAY", None)
-        self.process = subprocess.Popen(
-            ["weston", "--backend=x11-backend.so", "--xwayland", "--no-config", "--socket=vantorel-test",
-             "--width=1024", "--height=768", f"--log={self.log}"],
-            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+        # What it says before its log is open goes to the log too.
+        with open(self.log, "wb") as output:
+            self.process = subprocess.Popen(
+                ["weston", "--backend=x11-backend.so", "--xwayland", "--no-config", "--socket=vantorel-test",
+                 "--width=1024", "--height=768", f"--log={self.log}"],
+                env=env, stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT)
         try:
             self.display = wait_for(self.xwayland_display, "weston to offer an X display")
         except Exception:
