@@ -44,6 +44,12 @@ constexpr auto kTransferLimit = std::chrono::seconds(5);
 constexpr double kSlowestPace = 32 * 1024;  // bytes a second
 constexpr auto kStallLimit = std::chrono::seconds(3);
 constexpr auto kTransferCeiling = std::chrono::seconds(60);
+// An owner that is busy sending another program a transfer in pieces may drop
+// our request unanswered (xclip does, while weston's window manager copies the
+// clipboard from it): one that has not answered at all is asked again at this
+// interval, within the limit for its answer, so that its text arrives soon
+// after it is free.
+constexpr auto kReaskInterval = std::chrono::milliseconds(250);
 // What the edit menu waits for an owner to say which targets it offers.
 constexpr auto kTargetsLimit = std::chrono::milliseconds(400);
 // What the exit waits for a clipboard manager to take our text.
@@ -179,6 +185,8 @@ int PutRequestRight(void* event, void*) {
     return 1;
 }
 
+void DrainAbandonedNow(Display* display);
+
 // While a transfer waits, the windows stay drawn and our own selections stay
 // served: those events go to the toolkit now. Input and everything else stays
 // queued for after the transfer, in its order.
@@ -200,6 +208,10 @@ void KeepAlive(Display* display) {
             fl_handle(event);
         }
     }
+    // An owner that sends one transfer at a time may be answering a request we
+    // have since asked again: its pieces are taken as they come, so that it
+    // gets to ours.
+    DrainAbandonedNow(display);
     if (exposed) Fl::flush();
 }
 
@@ -304,14 +316,21 @@ void Abandon(Display* display, Window window, Atom property) {
     if (!Fl::has_timeout(CheckAbandoned)) Fl::add_timeout(0.25, CheckAbandoned);
 }
 
+// The abandoned transfer that the event is news of, if any.
+std::vector<Abandoned>::iterator AbandonedFor(const XEvent& e) {
+    const Window window = e.type == PropertyNotify ? e.xproperty.window : e.type == SelectionNotify ? e.xselection.requestor : 0;
+    if (window == 0) return abandoned.end();
+    return std::find_if(abandoned.begin(), abandoned.end(),
+                        [&](const Abandoned& transfer) { return transfer.window == window; });
+}
+
 // Sees the pieces an owner still sends to an abandoned transfer; installed with
 // the other system handler.
 int DrainAbandoned(void* event, void*) {
     const XEvent& e = *static_cast<XEvent*>(event);
-    const Window window = e.type == PropertyNotify ? e.xproperty.window : e.type == SelectionNotify ? e.xselection.requestor : 0;
-    const auto found = std::find_if(abandoned.begin(), abandoned.end(),
-                                    [&](const Abandoned& transfer) { return transfer.window == window; });
-    if (window == 0 || found == abandoned.end()) return 0;
+    const auto found = AbandonedFor(e);
+    if (found == abandoned.end()) return 0;
+    const Window window = found->window;
     if (e.type == PropertyNotify && e.xproperty.atom == found->property && e.xproperty.state == PropertyNewValue) {
         Display* display = e.xproperty.display;
         Atom type = None;
@@ -335,6 +354,15 @@ int DrainAbandoned(void* event, void*) {
     return 1;
 }
 
+// Drains what has come for abandoned transfers, leaving every other event queued.
+void DrainAbandonedNow(Display* display) {
+    const auto forAbandoned = [](Display*, XEvent* event, XPointer) -> Bool {
+        return AbandonedFor(*event) != abandoned.end();
+    };
+    XEvent event;
+    while (XCheckIfEvent(display, &event, forAbandoned, nullptr)) DrainAbandoned(&event, nullptr);
+}
+
 // ----- receiving
 
 // What one conversion gave: the text; or nothing, with whether the owner merely
@@ -353,26 +381,34 @@ Clock::time_point IncrementalDeadline(Clock::time_point started, std::size_t del
     return std::min({started + kTransferLimit + earned, started + kTransferCeiling, heard + kStallLimit});
 }
 
-// Converts the selection to target on the window; the owner must answer by
-// answerBy. A transfer that fails is abandoned here; std::bad_alloc leaves it
-// for the caller to abandon.
-Received Receive(Display* display, Window window, Atom selection, Atom target, Clock::time_point answerBy) {
+// Converts the selection to target on our requestor window; the owner must
+// answer by answerBy. A transfer that fails is abandoned here; std::bad_alloc
+// leaves it for the caller to abandon (the requestor window is still the one).
+Received Receive(Display* display, Atom selection, Atom target, Clock::time_point answerBy) {
     const Atom property = XInternAtom(display, "VANTOREL_SELECTION", False);
     const Atom incr = XInternAtom(display, "INCR", False);
     const auto started = Clock::now();
-    XDeleteProperty(display, window, property);
-    XConvertSelection(display, selection, target, property, window, fl_event_time);
-    XFlush(display);
+    Window window = 0;
     XEvent event;
+    // Each request asked again comes from a window of its own, so that a late
+    // answer to an earlier one cannot mix with its answer; the earlier window is
+    // abandoned, and its answer drained.
+    for (;;) {
+        window = Requestor(display);
+        XDeleteProperty(display, window, property);
+        XConvertSelection(display, selection, target, property, window, fl_event_time);
+        XFlush(display);
+        if (WaitFor(display, window, SelectionNotify, event, std::min(answerBy, Clock::now() + kReaskInterval),
+                    [&](const XEvent& e) { return e.xselection.selection == selection; })) {
+            break;
+        }
+        Abandon(display, window, property);
+        if (Clock::now() >= answerBy) return {};
+    }
     const auto fail = [&]() -> Received {
         Abandon(display, window, property);
         return {};
     };
-    if (!WaitFor(display, window, SelectionNotify, event, answerBy, [&](const XEvent& e) {
-            return e.xselection.selection == selection;
-        })) {
-        return fail();
-    }
     if (event.xselection.property == None) return {std::nullopt, true};  // not as this target
     // The owner wrote the property before it notified: that change is old news.
     XEvent stale;
@@ -411,23 +447,23 @@ std::optional<std::string> ReceiveFrom(Display* display, Atom selection, bool cl
     const Window owner = XGetSelectionOwner(display, selection);
     if (owner == None) return std::nullopt;
     if (owner == fl_message_window) return OwnText(clipboard);
-    const Window window = Requestor(display);
     const auto answerBy = Clock::now() + kTransferLimit;
     Received received;
     try {
-        received = Receive(display, window, selection, XInternAtom(display, "UTF8_STRING", False), answerBy);
+        received = Receive(display, selection, XInternAtom(display, "UTF8_STRING", False), answerBy);
         // Only an owner that refused UTF-8 is asked for Latin-1; one that failed or
         // went silent is not asked again, and neither is whoever owns it by now.
         if (received.refused) {
-            received = Receive(display, window, selection, XA_STRING, answerBy);
+            received = Receive(display, selection, XA_STRING, answerBy);
             if (received.text) received.text = Latin1ToUtf8(*received.text);
         }
     } catch (const std::bad_alloc&) {
         received = {};
-        Abandon(display, window, XInternAtom(display, "VANTOREL_SELECTION", False));
+        Abandon(display, Requestor(display), XInternAtom(display, "VANTOREL_SELECTION", False));
         throw std::runtime_error("There is not enough memory to receive the pasted text. Nothing was changed");
     }
     if (!received.text) return std::nullopt;  // the window is abandoned, its late news its own
+    const Window window = Requestor(display);
     XSync(display, False);
     XEvent stale;
     while (XCheckWindowEvent(display, window, PropertyChangeMask, &stale) ||
@@ -464,13 +500,11 @@ bool MayOfferText(bool clipboard) {
     const Window owner = XGetSelectionOwner(display, selection);
     if (owner == None) return false;
     if (owner == fl_message_window) return true;  // we offer only text
-    const Window window = Requestor(display);
     Received received;
     try {
-        received = Receive(display, window, selection, XInternAtom(display, "TARGETS", False),
-                           Clock::now() + kTargetsLimit);
+        received = Receive(display, selection, XInternAtom(display, "TARGETS", False), Clock::now() + kTargetsLimit);
     } catch (const std::bad_alloc&) {
-        Abandon(display, window, XInternAtom(display, "VANTOREL_SELECTION", False));
+        Abandon(display, Requestor(display), XInternAtom(display, "VANTOREL_SELECTION", False));
         return true;
     }
     // An owner that does not list its targets, or not in time, may still give

@@ -14,8 +14,9 @@ namespace forms::native {
 /// UTF-8 when the owner offers it so. Large selections arrive by the incremental
 /// protocol of the ICCCM and are handed back whole. Nothing when no program owns
 /// it, when it is not text, or when the owner stops answering or drips (a
-/// transfer may take a few seconds, and longer while it keeps a steady pace);
-/// while it waits, the windows are redrawn and our own selections served. Throws,
+/// transfer may take a few seconds, and longer while it keeps a steady pace; an
+/// owner that passes over the request while it is busy is asked again); while
+/// it waits, the windows are redrawn and our own selections served. Throws,
 /// with a message for the user, when memory runs short for the text.
 std::optional<std::string> ReceiveSelection(bool clipboard);
 /// Whether a paste from the clipboard (or the primary selection) may give

@@ -46,11 +46,13 @@ vantorel_cross_triple() {
 # reads the program and Debian's screen reader Orca speaks it, through
 # speech-dispatcher and espeak-ng), and what the package test needs (dpkg-shlibdeps
 # and the file program work out the package's dependencies; lintian and
-# devscripts' hardening-check judge it as Debian does).
+# devscripts' hardening-check judge it as Debian does; weston, on its X11 backend
+# with Xwayland on top, is the Wayland desktop the programs meet there).
 vantorel_gui_test_packages=(
   xvfb xdotool xclip x11-utils x11-xserver-utils imagemagick openbox python3 desktop-file-utils appstream dpkg-dev file valgrind
   lintian devscripts
   dbus-daemon at-spi2-core python3-pyatspi orca speech-dispatcher-espeak-ng
+  weston xwayland
 )
 
 vantorel_ensure_packages() {

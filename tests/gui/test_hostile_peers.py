@@ -222,6 +222,33 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
         self.click(RESULTS)
         self.x.key("ctrl+a", "Delete")
 
+    def test_a_paste_made_while_the_owner_serves_another_program_arrives_once_it_is_free(self):
+        # xclip sends one transfer in pieces at a time and passes over every
+        # request meanwhile; another program that goes on slowly keeps it busy
+        # (as weston's window manager does while it copies a new clipboard).
+        busy = 2  # seconds: well within what an owner has to answer
+        data = b"".join(b"%07d\n" % n for n in range(131_072))  # a megabyte: sent in pieces
+        file = tempfile.NamedTemporaryFile()
+        file.write(data)
+        file.flush()
+        self.addCleanup(file.close)
+        owner = self.x.run(["xclip", "-quiet", "-selection", "clipboard", "-i", file.name])
+        self.addCleanup(lambda: (owner.kill(), owner.wait(), owner.stdout.close(), owner.stderr.close()))
+        wait_for(lambda: self.x.clipboard() == data.decode(), "xclip to own the clipboard")
+        other = self.x.run([PEER, "ask", "clipboard", "UTF8_STRING", "--slow", str(busy * 1000)])
+        self.addCleanup(lambda: (other.kill(), other.wait(), other.stdout.close(), other.stderr.close()))
+        self.assertEqual(line(other, TIMEOUT), b"incr")
+        self.click(RESULTS)
+        self.x.key("ctrl+v")
+        self.assertEqual(line(other, busy + TIMEOUT), b"took %d" % len(data))
+        free = time.monotonic()
+        # Read through the primary selection that its select-all makes: a read of
+        # the clipboard would be one more request for the owner.
+        wait_for(lambda: self.x.key("ctrl+a") or self.x.clipboard("primary") == data.decode(), "the paste",
+                 interval=0.05)
+        self.assertLess(time.monotonic() - free, TIMEOUT / 10, "the paste came late after the owner was free")
+        self.assertTrue(self.app.alive(), "the program died")
+
     def test_a_transfer_refused_for_its_size_is_ended_for_its_owner(self):
         # The announced size is more than any paste takes: refused at once, and
         # the owner's pieces taken unread until it sends the last.

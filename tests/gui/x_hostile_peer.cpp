@@ -1,10 +1,14 @@
 // Test helper: another program on the desktop that makes the mistakes careless
 // or hostile clients make, and prints in one line what the program under test
 // answered.
-//   x_hostile_peer ask clipboard|primary TARGET [--no-property|--vanish]
+//   x_hostile_peer ask clipboard|primary TARGET [--no-property|--vanish|--slow MS]
 //       Asks for the selection as TARGET. Prints "refused", "no answer" or
 //       "property=NAME type=NAME text=BYTES"; with --vanish it destroys its
 //       window right after asking, as a killed requestor does, and prints "gone".
+//       With --slow it takes an answer in pieces only MS milliseconds after it
+//       came, as a requestor that is slow to go on does (weston's window manager
+//       waits for its next event), keeping the owner busy meanwhile: prints
+//       "incr" when the answer comes and "took BYTES" once the last piece is in.
 //   x_hostile_peer drag WINDOW X Y vanished|exists [TEXT]
 //       An XDND drag of TEXT over WINDOW at the screen point X,Y. A vanished
 //       source names a window that no longer exists and prints "sent"; one that
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -50,13 +55,53 @@ bool Next(Display* display, XEvent& event, Wanted wanted) {
     return false;
 }
 
-int Ask(Display* display, const char* which, const char* targetName, const char* how) {
+// Takes an answer in pieces (INCR) that came as property on the window, after
+// the pause.
+int TakeSlowly(Display* display, Window window, Atom property, std::chrono::milliseconds pause) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data != nullptr) XFree(data);
+    if (type != XInternAtom(display, "INCR", False)) {
+        std::printf("not in pieces\n");
+        return 0;
+    }
+    std::printf("incr\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(pause);
+    XDeleteProperty(display, window, property);  // asks for the first piece
+    XFlush(display);
+    for (std::size_t took = 0;;) {
+        XEvent event;
+        if (!Next(display, event, [&](const XEvent& e) {
+                return e.type == PropertyNotify && e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
+            })) {
+            std::printf("no answer\n");
+            return 0;
+        }
+        XGetWindowProperty(display, window, property, 0, 1 << 22, True, AnyPropertyType, &type, &format, &count,
+                           &after, &data);
+        if (data != nullptr) XFree(data);
+        XFlush(display);
+        if (count == 0) {
+            std::printf("took %zu\n", took);
+            return 0;
+        }
+        took += count * static_cast<std::size_t>(format / 8);
+    }
+}
+
+int Ask(Display* display, const char* which, const char* targetName, const char* how, const char* howLong) {
     const Atom selection = std::strcmp(which, "primary") == 0 ? XA_PRIMARY : XInternAtom(display, "CLIPBOARD", False);
     const Atom target = XInternAtom(display, targetName, False);
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     const bool noProperty = how != nullptr && std::strcmp(how, "--no-property") == 0;
     const bool vanish = how != nullptr && std::strcmp(how, "--vanish") == 0;
+    const bool slow = how != nullptr && std::strcmp(how, "--slow") == 0 && howLong != nullptr;
     const Atom property = noProperty ? None : XInternAtom(display, "HOSTILE_PEER", False);
+    if (slow) XSelectInput(display, window, PropertyChangeMask);
     XConvertSelection(display, selection, target, property, window, CurrentTime);
     if (vanish) {
         XDestroyWindow(display, window);
@@ -74,6 +119,7 @@ int Ask(Display* display, const char* which, const char* targetName, const char*
         std::printf("refused\n");
         return 0;
     }
+    if (slow) return TakeSlowly(display, window, property, std::chrono::milliseconds(std::atoi(howLong)));
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -181,7 +227,7 @@ int main(int argc, char** argv) {
     XSetErrorHandler(IgnoreErrors);
     int result = 2;
     if (argc >= 4 && std::strcmp(argv[1], "ask") == 0) {
-        result = Ask(display, argv[2], argv[3], argc > 4 ? argv[4] : nullptr);
+        result = Ask(display, argv[2], argv[3], argc > 4 ? argv[4] : nullptr, argc > 5 ? argv[5] : nullptr);
     } else if (argc >= 6 && std::strcmp(argv[1], "drag") == 0) {
         result = Drag(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]),
                       std::atoi(argv[4]), std::strcmp(argv[5], "vanished") == 0, argc > 6 ? argv[6] : "");

@@ -33,17 +33,22 @@ def wait_for(probe, what, timeout=TIMEOUT, interval=0.02):
 
 
 class XSession:
-    """One Xvfb display for the tests of one module."""
+    """One Xvfb display for the tests of one module; or, given display, a display
+    that another server there already runs (Xwayland under a compositor), which
+    the session does not end."""
 
-    def __init__(self, width=1024, height=768):
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", "1", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
-             "-noreset"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-        number = self.server.stdout.readline().decode().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.display = f":{number}"
+    def __init__(self, width=1024, height=768, display=None):
+        self.server = None
+        if display is None:
+            self.server = subprocess.Popen(
+                ["Xvfb", "-displayfd", "1", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+                 "-noreset"],
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+            number = self.server.stdout.readline().decode().strip()
+            if not number:
+                raise RuntimeError("Xvfb did not start")
+            display = f":{number}"
+        self.display = display
         self.env = dict(os.environ, DISPLAY=self.display)
         for name in ("LC_ALL", "LC_NUMERIC", "LANG"):
             self.env.pop(name, None)
@@ -68,8 +73,9 @@ class XSession:
             if owner:
                 owner.kill()
                 owner.wait()
-        self.server.terminate()
-        self.server.wait(timeout=TIMEOUT)
+        if self.server is not None:
+            self.server.terminate()
+            self.server.wait(timeout=TIMEOUT)
         if self._runtime is not None:
             self._runtime.cleanup()
 
