@@ -74,8 +74,10 @@ public:
     bool Paste(const std::string& text);
     /// The number format a pasted frequency is read in.
     void SetNumberFormat(const TNumberFormat& format) { format_ = format; }
-    /// Why the last edit that was refused was refused.
+    /// Why the last edit that was refused was refused; forgotten on request, so
+    /// that an edit refused without a word (Backspace at the start) has none.
     const TRefusal& Refusal() const { return refusal_; }
+    void ForgetRefusal() { refusal_ = {}; }
     /// Types one character given as UTF-8: a digit of any script the field knows.
     bool TypeCharacter(const std::string& character);
     /// Ctrl+Backspace: blanks the selection, else the run of digits (and the
