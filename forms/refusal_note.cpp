@@ -60,8 +60,10 @@ struct Shown {
     const TControl* control = nullptr;
 };
 
+// Never destroyed: a note still up as the program ends goes with its
+// connection, not with a window destroyed after the toolkit is done.
 Shown& Note() {
-    static Shown shown;
+    static Shown& shown = *new Shown;
     return shown;
 }
 
