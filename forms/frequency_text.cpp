@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -118,17 +117,9 @@ bool Grouped(const Parts& parts, std::size_t decimalAt, const TNumberFormat& for
 
 TNumberFormat RegionalNumberFormat() {
     TNumberFormat format;
-    const char* name = nullptr;
-    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') {
-            name = value;
-            break;
-        }
-    }
-    // A locale object of its own: the process's locale stays as it is.
-    if (locale_t numeric = name != nullptr ? newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(nullptr))
-                                           : static_cast<locale_t>(nullptr)) {
+    // "" takes the locale the environment names, LC_ALL first; a locale object
+    // of its own leaves the process's locale as it is.
+    if (locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr))) {
         const char* radix = nl_langinfo_l(RADIXCHAR, numeric);
         const char* grouping = nl_langinfo_l(THOUSEP, numeric);
         if (radix != nullptr && *radix != '\0') format.decimal = radix;
