@@ -11,6 +11,7 @@ from xsession import TIMEOUT, Program, SessionTestCase, XSession, tools_missing,
 
 from main_window_layout import BRGH_LIST, CRYSTAL, EXE, FIELD, MEMO, RESULTS, SCREENSHOTS, TITLE
 from screen import pixels
+from test_screen_edges import FitToScreenTest, cardinals, stop
 
 REFUSED = None
 NBSP, THIN, NARROW = "\u00a0", "\u2009", "\u202f"
@@ -262,6 +263,24 @@ class RefusalNoteTest(unittest.TestCase):
                     self.assertLessEqual(shown["y"] + shown["height"], origin["y"] + FIELD[1])
                 session.key("shift")
                 wait_for(lambda: note not in session.menu_windows(), "the note to go")
+
+    def test_the_note_leaves_a_panel_uncovered(self):
+        """Under openbox with a panel along the bottom, the field just above the
+        panel: the note goes above the field, within the work area."""
+        session, app = self.start()
+        width, height = self.screen
+        for peer in FitToScreenTest.start_desktop(session, 40, height):
+            self.addCleanup(stop, peer)
+        work = wait_for(lambda: cardinals(session, "root", "_NET_WORKAREA"), "the work area")
+        frame = cardinals(session, app.window, "_NET_FRAME_EXTENTS") or [0, 0, 0, 0]
+        target = (300, work[1] + work[3] - frame[3] - (FIELD[1] + FIELD[3]) - 4)
+        session.xdotool("windowmove", app.window, *target)
+        wait_for(lambda: abs(session.geometry(app.window)["y"] - target[1]) <= frame[2], "the window to move")
+        session.focus(app.window)
+        note = self.refuse(session, app, [("click", CRYSTAL), ("type", "a")], "a letter above the panel")
+        shown = self.check_note(session, app, note, FIELD, lambda figure: figure, "above-the-panel")
+        self.assertLessEqual(shown["y"] + shown["height"], work[1] + work[3], (shown, work))
+        self.assertLessEqual(shown["y"] + shown["height"], session.geometry(app.window)["y"] + FIELD[1], shown)
 
 
 if __name__ == "__main__":
