@@ -19,7 +19,8 @@ INFO_BACKGROUND = (255, 255, 225)  # the note's, as a tooltip's in the classic s
 SHOWN_SECONDS = 5  # how long a note stays up by itself
 
 # What each paste leaves in the field, in C.UTF-8, de_DE.UTF-8 and fr_FR.UTF-8
-# (REFUSED: the field keeps "4000000"). The manual page has the same table.
+# (REFUSED: the field keeps what it held, START). The manual page has the same table.
+START = "1234"
 PASTES = [
     ("20 MHz", "20000000", "20000000", "20000000"),
     ("20MHz", "20000000", "20000000", "20000000"),
@@ -88,17 +89,18 @@ class PastesAsWrittenTest(SessionTestCase):
                 for row in PASTES:
                     pasted, expected = row[0], row[column]
                     with self.subTest(pasted=pasted, locale=locale):
-                        self.paste(app, "4000000")
-                        wait_for(lambda: self.content(app) == "4000000", "the field to start from 4000000")
+                        # From a content that no row leaves, so that each shows whether it was taken.
+                        self.paste(app, START)
+                        wait_for(lambda: self.content(app) == START, f"the field to start from {START}")
                         watch = NoteWatch(self.x)
                         self.paste(app, pasted)
                         if expected is REFUSED:
                             watch.wait(repr(pasted))
-                            self.assertEqual(self.content(app), "4000000")
+                            self.assertEqual(self.content(app), START)
                         else:
-                            self.assertEqual(wait_for(lambda: (lambda c: c if c != "4000000" or expected == c
-                                                               else None)(self.content(app)),
-                                                      f"{pasted!r} to arrive"), expected)
+                            content = wait_for(lambda: (lambda c: c if c != START else None)(self.content(app)),
+                                               f"{pasted!r} to arrive")
+                            self.assertEqual(content, expected)
                             self.assertIsNone(watch.shown())
             finally:
                 app.stop()
