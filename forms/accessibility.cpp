@@ -189,4 +189,12 @@ void MenuClosed() {
     if (module != nullptr) module->menuClosed();
 }
 
+void NoteShown(const std::string& text, const TRect& place) {
+    if (module != nullptr) module->noteShown(text, place);
+}
+
+void NoteClosed() {
+    if (module != nullptr) module->noteClosed();
+}
+
 }  // namespace forms::access

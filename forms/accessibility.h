@@ -40,4 +40,10 @@ void MenuShown(const std::vector<TMenuEntry>& entries, std::function<void(int)> 
 void MenuItemDrawn(int index, const TRect& bounds, const TRect& window, bool highlighted);
 void MenuClosed();
 
+/// The note beside a control that refused input: up with its text, where it is
+/// on screen; then gone. A screen reader says it once. Each does nothing while
+/// the module is not running.
+void NoteShown(const std::string& text, const TRect& place);
+void NoteClosed();
+
 }  // namespace forms::access

@@ -6,12 +6,12 @@
 
 namespace forms {
 
-/// The palette is fixed: the system colours (clBtnFace to clGrayText) are those
+/// The palette is fixed: the system colours (clBtnFace to clInfoText) are those
 /// of the classic desktop scheme the forms were designed in, whatever the
 /// desktop's theme, and the others are the plain colours their names say.
 enum class TColor {
     clBtnFace, clBtnShadow, clBtnHighlight, clBtnText, clWindow, clWindowText, clHighlight,
-    clHighlightText, clGrayText,
+    clHighlightText, clGrayText, clInfoBk, clInfoText,
     clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray, clSilver, clRed,
     clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite,
 };

@@ -15,6 +15,7 @@
 #include "forms/edit_menu.h"
 #include "forms/native_control.h"
 #include "forms/primary_selection.h"
+#include "forms/refusal_note.h"
 #include "forms/scaling.h"
 #include "forms/x_selection.h"
 
@@ -129,7 +130,8 @@ private:
         return best;
     }
 
-    void Refuse() { toolkit::Beep(); }
+    // The beep, and the note that says why when the rules said.
+    void Refuse() { RefuseInput(edit_, RefusalText(edit_.Mask().Refusal())); }
 
     // X habit: what is selected is also the primary selection. A selection of
     // blanks alone offers nothing, as it copies nothing; another program taking
@@ -148,10 +150,11 @@ private:
     // Only digits go to the clipboard: a selection of blanks leaves it as it was.
     void CopySelection() { CopyToClipboard(edit_); }
 
-    // The rules judge the whole text; a transfer that failed changes nothing.
+    // The rules judge the whole text; a transfer that failed changes nothing,
+    // refused as a paste of nothing is.
     void PasteFrom(bool clipboard) {
         const std::optional<std::string> text = native::ReceiveSelection(clipboard);
-        if (!edit_.Edit([&](TEditMask& mask) { return text && mask.Paste(*text); })) Refuse();
+        if (!edit_.Edit([&](TEditMask& mask) { return mask.Paste(text.value_or("")); })) Refuse();
     }
 
     // The middle button pastes the primary selection where the pointer is, not
@@ -159,7 +162,7 @@ private:
     void PastePrimaryAt(std::size_t position) {
         const std::optional<std::string> text = native::ReceiveSelection(false);
         edit_.SetCaret(position);
-        if (!edit_.Edit([&](TEditMask& mask) { return text && mask.Paste(*text); })) Refuse();
+        if (!edit_.Edit([&](TEditMask& mask) { return mask.Paste(text.value_or("")); })) Refuse();
     }
 
     // A drop is a paste where it lands; one refused leaves the caret and the
@@ -169,7 +172,7 @@ private:
         const bool done = edit_.Edit([&](TEditMask& mask) {
             const std::size_t caret = mask.Caret(), anchor = mask.Anchor();
             mask.MoveCaret(position);
-            if (text && mask.Paste(*text)) return true;
+            if (mask.Paste(text.value_or(""))) return true;
             mask.MoveCaret(anchor);
             mask.MoveCaret(caret, true);
             return false;
@@ -339,6 +342,7 @@ private:
 
 void TMaskEdit::SetEditMask(const std::string& mask) {
     mask_ = TEditMask(mask);
+    mask_.SetNumberFormat(RegionalNumberFormat());
     editMask_ = mask;
     Changed();
 }
@@ -358,6 +362,7 @@ void TMaskEdit::SetText(const std::string& text) {
 }
 
 bool TMaskEdit::Edit(const std::function<bool(TEditMask&)>& change) {
+    mask_.ForgetRefusal();  // a change refused without a word has no note
     const bool done = change(mask_);
     Changed();
     return done;

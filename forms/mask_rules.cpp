@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "forms/utf8.h"
 
@@ -154,7 +155,14 @@ void TEditMask::BlankSelection() {
 
 bool TEditMask::TypeCharacter(const std::string& character) {
     const std::string digit = WithAsciiDigits(character);
-    return digit.size() == 1 && Type(digit[0]);
+    if (digit.size() != 1) return Refuse({TRefusalKind::NotADigit});
+    return Type(digit[0]);
+}
+
+bool TEditMask::Refuse(TRefusal refusal) {
+    refusal.decimal = format_.decimal;
+    refusal_ = std::move(refusal);
+    return false;
 }
 
 bool TEditMask::BlankRange(std::size_t from, std::size_t to) {
@@ -184,8 +192,8 @@ bool TEditMask::DeleteToStart() {
 }
 
 bool TEditMask::Type(char c) {
-    if (!IsDigit(c)) return false;
-    if (SelectionStart() >= content_.size()) return false;
+    if (!IsDigit(c)) return Refuse({TRefusalKind::NotADigit});
+    if (SelectionStart() >= content_.size()) return Refuse({TRefusalKind::NoRoom});
     const Snapshot before = Save();
     if (HasSelection()) {
         BlankSelection();
@@ -220,24 +228,42 @@ bool TEditMask::Delete() {
 }
 
 bool TEditMask::Paste(const std::string& original) {
+    if (!IsUtf8(original)) return Refuse({TRefusalKind::NotUtf8});
     const std::string pasted = WithAsciiDigits(original);
     // What a terminal or a datasheet adds around a number is not part of it.
     std::size_t first = 0, last = pasted.size();
     while (first < last && IsSpace(pasted[first])) ++first;
     while (last > first && IsSpace(pasted[last - 1])) --last;
     const std::string text = pasted.substr(first, last - first);
-    if (text.empty()) return false;
-    for (char c : text) {
-        if (!IsDigit(c)) return false;
-    }
+    if (text.empty()) return Refuse({TRefusalKind::NothingToPaste});
     const std::size_t start = SelectionStart();
-    if (start + text.size() > content_.size()) return false;
-    const Snapshot before = Save();
-    if (HasSelection()) {
-        BlankSelection();
+    if (std::all_of(text.begin(), text.end(), IsDigit)) {
+        const std::size_t room = content_.size() - std::min(start, content_.size());
+        if (text.size() > room) return Refuse({TRefusalKind::NoRoom, "", room, start == 0});
+        const Snapshot before = Save();
+        if (HasSelection()) {
+            BlankSelection();
+        }
+        content_.replace(start, text.size(), text);
+        caret_ = anchor_ = start + text.size();
+        return Commit(before);
     }
-    content_.replace(start, text.size(), text);
-    caret_ = anchor_ = start + text.size();
+    // Written as a datasheet writes it: the whole field becomes its hertz.
+    const TFrequency frequency = ReadFrequency(original, format_, content_.size());
+    std::size_t from = 0, to = original.size();
+    while (from < to && IsSpace(original[from])) ++from;
+    while (to > from && IsSpace(original[to - 1])) --to;
+    const std::string written = original.substr(from, to - from);
+    switch (frequency.reading) {
+        case TFrequencyReading::NotAFrequency: return Refuse({TRefusalKind::NotAFrequency});
+        case TFrequencyReading::NotWholeHertz: return Refuse({TRefusalKind::NotWholeHertz, written});
+        case TFrequencyReading::TooManyDigits: return Refuse({TRefusalKind::TooManyDigits, written, content_.size()});
+        case TFrequencyReading::Hertz: break;
+    }
+    const Snapshot before = Save();
+    content_.assign(content_.size(), blank_);
+    content_.replace(0, frequency.digits.size(), frequency.digits);
+    caret_ = anchor_ = frequency.digits.size();
     return Commit(before);
 }
 

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <string>
 
+#include "forms/frequency_text.h"
+#include "forms/message_text.h"
+
 namespace forms {
 
 class TEditMask {
@@ -64,7 +67,17 @@ public:
     /// around the text are dropped first; refused whole when what is left holds
     /// anything but digits or does not fit.
     /// Digits of other scripts count as the digits they are.
+    /// Text that is not a run of digits but reads as one frequency in the number
+    /// format (frequency_text.h) replaces the whole content with its hertz
+    /// instead, the caret after the last digit; refused whole when that is not
+    /// a whole number of hertz or does not fit in the positions.
     bool Paste(const std::string& text);
+    /// The number format a pasted frequency is read in.
+    void SetNumberFormat(const TNumberFormat& format) { format_ = format; }
+    /// Why the last edit that was refused was refused; forgotten on request, so
+    /// that an edit refused without a word (Backspace at the start) has none.
+    const TRefusal& Refusal() const { return refusal_; }
+    void ForgetRefusal() { refusal_ = {}; }
     /// Types one character given as UTF-8: a digit of any script the field knows.
     bool TypeCharacter(const std::string& character);
     /// Ctrl+Backspace: blanks the selection, else the run of digits (and the
@@ -100,6 +113,8 @@ private:
     /// Blanks from..to and puts the caret at from; false when nothing there
     /// holds a digit.
     bool BlankRange(std::size_t from, std::size_t to);
+    /// Notes why an edit is refused; returns false, what a refused edit returns.
+    bool Refuse(TRefusal refusal);
 
     std::string content_;
     std::string focusContent_;
@@ -108,6 +123,8 @@ private:
     char blank_ = ' ';
     Snapshot undo_;
     bool hasUndo_ = false;
+    TNumberFormat format_;
+    TRefusal refusal_;
 };
 
 }  // namespace forms

@@ -19,6 +19,7 @@
 #include "forms/memo_rules.h"
 #include "forms/native_control.h"
 #include "forms/primary_selection.h"
+#include "forms/refusal_note.h"
 #include "forms/x_selection.h"
 
 namespace forms {
@@ -280,10 +281,15 @@ private:
             const int typed = key == FL_Enter || key == FL_KP_Enter ? 1
                               : (first >= ' ' && first != 0x7f)        ? Fl::event_length()
                                                                        : 0;
-            if (typed > 0 && !(state & (FL_CTRL | FL_ALT | FL_META)) &&
-                (!Fits(SelectedBytes(), static_cast<std::size_t>(typed)) || !RoomToGrow(static_cast<std::size_t>(typed)))) {
-                toolkit::Beep();
-                return 1;
+            if (typed > 0 && !(state & (FL_CTRL | FL_ALT | FL_META))) {
+                if (!Fits(SelectedBytes(), static_cast<std::size_t>(typed))) {
+                    Refuse({TRefusalKind::TooLarge, memo_.Hint, Limit()});
+                    return 1;
+                }
+                if (!RoomToGrow(static_cast<std::size_t>(typed))) {
+                    toolkit::Beep();
+                    return 1;
+                }
             }
         }
         return Fl_Text_Editor::handle(event);
@@ -382,6 +388,21 @@ private:
         return textBuffer.selection_position(&start, &end) ? static_cast<std::size_t>(end - start) : 0;
     }
 
+    // The beep, and the note that says why.
+    void Refuse(const TRefusal& refusal) const { RefuseInput(memo_, RefusalText(refusal)); }
+
+    // Refuses a paste or drop the memo cannot take; false when it takes it.
+    bool Refused(const std::optional<std::string>& text, std::size_t replaced) const {
+        if (!text) {
+            Refuse({TRefusalKind::NothingToPaste});
+            return true;
+        }
+        const TRefusal refusal =
+            MemoRefusal(*text, static_cast<std::size_t>(textBuffer.length()), replaced, Limit(), memo_.Hint);
+        if (refusal.kind != TRefusalKind::Silent) Refuse(refusal);
+        return refusal.kind != TRefusalKind::Silent;
+    }
+
     // Whether text can go in whole in place of replaced bytes, by the memo's rules.
     bool Takes(const std::string& text, std::size_t replaced) const {
         return MemoTakes(text, static_cast<std::size_t>(textBuffer.length()), replaced, Limit()) &&
@@ -418,10 +439,7 @@ private:
     void PasteFrom(bool clipboard) {
         const std::optional<std::string> text = native::ReceiveSelection(clipboard);
         if (text) CheckRoom(*text);
-        if (!text || !Takes(*text, SelectedBytes())) {
-            toolkit::Beep();
-            return;
-        }
+        if (Refused(text, SelectedBytes())) return;
         int start = 0, end = 0;
         if (textBuffer.selection_position(&start, &end)) {
             textBuffer.remove_selection();
@@ -440,10 +458,7 @@ private:
 
     void InsertAt(const std::optional<std::string>& text, int position) {
         if (text) CheckRoom(*text);
-        if (!text || !Takes(*text, 0)) {
-            toolkit::Beep();
-            return;
-        }
+        if (Refused(text, 0)) return;
         textBuffer.unselect();
         insert_position(position);
         insert(text->c_str());

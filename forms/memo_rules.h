@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "forms/message_text.h"
+
 namespace forms {
 
 /// The most text a memo holds: more than any real use. Once it is on screen,
@@ -20,5 +22,10 @@ bool MemoFits(std::size_t size, std::size_t replaced, std::size_t adding, std::s
 /// read as such), without a NUL (the toolkit's buffer cannot carry one), and
 /// within the limit.
 bool MemoTakes(std::string_view text, std::size_t size, std::size_t replaced, std::size_t limit);
+
+/// Why MemoTakes refuses the text (Silent when it takes it): not UTF-8, a NUL,
+/// or past the limit, named with the memo's name (name) and the limit.
+TRefusal MemoRefusal(std::string_view text, std::size_t size, std::size_t replaced, std::size_t limit,
+                     const std::string& name);
 
 }  // namespace forms

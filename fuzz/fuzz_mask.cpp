@@ -1,5 +1,6 @@
 // Fuzzes the masked-edit rules: any sequence of keys (digits of any script, the
-// word keys), pastes, caret moves, focus changes, Escapes, undos and
+// word keys), pastes (frequencies as written among them, in three number
+// formats), caret moves, focus changes, Escapes, undos and
 // double-clicks leaves nine positions of digits or blanks, the caret and
 // selection inside them, and a refused edit changes nothing; a copy holds the
 // selection's digits and no blank after them. The field's widget draws these rules' state and keeps none of its own,
@@ -56,6 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             case 6: mask.KeepForEscape(); break;
             case 7: mask.Restore(); break;
             case 8: mask.MoveCaret(mask.Caret() + 1, next() & 1); break;
+            case 9: {
+                // Frequencies pasted as written, read in the formats of C, German and French.
+                static const forms::TNumberFormat formats[] = {{".", ","}, {",", "."}, {",", "\u202F"}};
+                mask.SetNumberFormat(formats[next() % 3]);
+                break;
+            }
             case 10: changed = mask.Undo(); break;
             case 11: mask.SelectRunAt(next() % 16); break;
             case 12: mask.MoveCaret(mask.EndPosition(), next() & 1); break;

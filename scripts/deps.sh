@@ -79,16 +79,20 @@ vantorel_ensure_packages() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 }
 
-# The tests read a "," decimal separator from a German locale.
+# The tests read the number formats of a German and a French locale ("," decimal
+# separators; "." and a narrow no-break space between thousands).
 vantorel_ensure_locale() {
-  local name=de_DE.UTF-8
-  locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8' && return 0
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "The locale $name is missing. Generate it as root (or with sudo):" >&2
-    echo "  localedef -i de_DE -f UTF-8 $name" >&2
-    exit 1
-  fi
-  localedef -i de_DE -f UTF-8 "$name"
+  local lang name
+  for lang in de_DE fr_FR; do
+    name=$lang.UTF-8
+    locale -a 2>/dev/null | grep -qix "$lang.utf-\?8" && continue
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "The locale $name is missing. Generate it as root (or with sudo):" >&2
+      echo "  localedef -i $lang -f UTF-8 $name" >&2
+      exit 1
+    fi
+    localedef -i "$lang" -f UTF-8 "$name"
+  done
 }
 
 # Fontconfig trusts a folder's cache for as long as the folder is no newer than

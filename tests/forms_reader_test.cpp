@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoaderFault{"  Color = clBtnFace", "  Color = clMauve", 8,
                     "form description, line 8, Form1.Color: unknown value 'clMauve' (one of clAqua, clBlack, "
                     "clBlue, clBtnFace, clBtnHighlight, clBtnShadow, clBtnText, clFuchsia, clGray, clGrayText, "
-                    "clGreen, clHighlight, clHighlightText, clLime, clMaroon, clNavy, clOlive, clPurple, clRed, "
-                    "clSilver, clTeal, clWhite, clWindow, clWindowText, clYellow)"}));
+                    "clGreen, clHighlight, clHighlightText, clInfoBk, clInfoText, clLime, clMaroon, clNavy, clOlive, "
+                    "clPurple, clRed, clSilver, clTeal, clWhite, clWindow, clWindowText, clYellow)"}));
 
 }  // namespace

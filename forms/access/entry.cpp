@@ -338,13 +338,43 @@ void AlertClosed() {
     if (bridge.settling == 0) bridge.settling = g_timeout_add(kSettleAfterBoxMs, Settled, nullptr);
 }
 
+void NoteClosed() {
+    Bridge& bridge = State();
+    if (bridge.note == nullptr) return;
+    Node* root = bridge.root.get();
+    Node* note = bridge.note;
+    atk_object_notify_state_change(note->atk, ATK_STATE_SHOWING, FALSE);
+    for (std::size_t i = 0; i < root->children.size(); ++i) {
+        if (root->children[i].get() != note) continue;
+        g_signal_emit_by_name(root->atk, "children-changed::remove", static_cast<guint>(i), note->atk);
+        g_signal_emit_by_name(note->atk, "destroy");
+        root->children.erase(root->children.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
+    bridge.note = nullptr;
+}
+
+// A notification, as desktop notifications and GTK's popups of that role are:
+// a screen reader says it as it shows, once, and leaves the focus where it is.
+void NoteShown(const std::string& text, const TRect& place) {
+    Bridge& bridge = State();
+    if (!bridge.active || bridge.root == nullptr) return;
+    NoteClosed();
+    Node* root = bridge.root.get();
+    bridge.note = AddNode(root, Kind::Note, ATK_ROLE_NOTIFICATION, text, kComponent);
+    bridge.notePlace = place;
+    const auto index = static_cast<guint>(root->children.size() - 1);
+    g_signal_emit_by_name(root->atk, "children-changed::add", index, bridge.note->atk);
+    atk_object_notify_state_change(bridge.note->atk, ATK_STATE_SHOWING, TRUE);
+}
+
 }  // namespace
 
 }  // namespace forms::access
 
 extern "C" const forms::access::TModule* vantorel_access_module() {
     using namespace forms::access;
-    static const TModule module{Start,        WaitForEvents, loop::WaitForInput, AlertShown,
-                                AlertClosed,  popup::Shown,  popup::ItemDrawn,   popup::Closed};
+    static const TModule module{Start,        WaitForEvents, loop::WaitForInput, AlertShown,   AlertClosed,
+                                popup::Shown, popup::ItemDrawn, popup::Closed,   NoteShown,    NoteClosed};
     return &module;
 }

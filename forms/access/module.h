@@ -24,6 +24,8 @@ struct TModule {
     void (*menuShown)(const std::vector<TMenuEntry>& entries, std::function<void(int)> pick);
     void (*menuItemDrawn)(int index, const TRect& bounds, const TRect& window, bool highlighted);
     void (*menuClosed)();
+    void (*noteShown)(const std::string& text, const TRect& place);
+    void (*noteClosed)();
 };
 
 }  // namespace forms::access

@@ -35,7 +35,7 @@ namespace forms::access {
 
 enum class Kind {
     Application, Frame, Label, Field, List, Item, Button, Memo, Alert, AlertText, AlertButton,
-    MenuWindow, Menu, MenuItem, MenuSeparator,
+    MenuWindow, Menu, MenuItem, MenuSeparator, Note,
 };
 
 /// One object on the bus, and the control or part of the error box it stands for.
@@ -81,6 +81,9 @@ struct Bridge {
     TRect menuPlace{0, 0, 0, 0};  // the menu window on screen
     int highlighted = -1;
     std::function<void(int)> pickMenuItem;
+    // The note of a refused input while it is up, and where it is on screen.
+    Node* note = nullptr;
+    TRect notePlace{0, 0, 0, 0};
 };
 
 Bridge& State();

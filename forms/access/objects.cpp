@@ -48,7 +48,7 @@ AtkStateSet* RefStateSet(AtkObject* object) {
                          node->kind == Kind::AlertText || node->kind == Kind::AlertButton ||
                          node->kind == Kind::MenuWindow || node->kind == Kind::Menu ||
                          node->kind == Kind::MenuItem || node->kind == Kind::MenuSeparator ||
-                         (node->form != nullptr && node->form->Showing());
+                         node->kind == Kind::Note || (node->form != nullptr && node->form->Showing());
     const auto add = [states](std::initializer_list<AtkStateType> added) {
         for (AtkStateType state : added) atk_state_set_add_state(states, state);
     };
@@ -151,6 +151,7 @@ TRect BoundsOf(const Node& node) {
         node.kind == Kind::MenuSeparator) {
         return {0, 0, bridge.menuPlace.Width, bridge.menuPlace.Height};
     }
+    if (node.kind == Kind::Note) return {0, 0, bridge.notePlace.Width, bridge.notePlace.Height};
     if (node.kind == Kind::Item) return static_cast<const TListBox*>(node.control)->ItemBounds(node.item);
     if (node.control != nullptr) return node.control->Bounds();
     const TRect client = node.form != nullptr ? node.form->ClientBounds() : TRect{0, 0, 0, 0};
@@ -165,6 +166,7 @@ void Place(const Node& node, const TRect& bounds, gint* x, gint* y, gint* width,
     const bool inMenu = node.kind == Kind::MenuWindow || node.kind == Kind::Menu || node.kind == Kind::MenuItem ||
                         node.kind == Kind::MenuSeparator;
     if (inMenu && coords == ATK_XY_SCREEN) client = State().menuPlace;
+    if (node.kind == Kind::Note && coords == ATK_XY_SCREEN) client = State().notePlace;
     *x = client.Left + bounds.Left;
     *y = client.Top + bounds.Top;
     *width = bounds.Width;

@@ -7,14 +7,21 @@ were taken from it. Point the test at it to hear the standard widgets:
     VANTOREL_EXE=$PWD/gtk_reference.py dbus-run-session -- python3 -m unittest -v test_orca
 
 The test also starts it, with another title (the first argument), as a second
-program on the bus that takes the focus away from the window under test."""
+program on the bus that takes the focus away from the window under test.
+
+Its crystal field refuses letters as Vantorel's does, with the bell and a note
+beside it: a popup window of the notification role, as GTK programs show such
+a note (GTK's entry has no blank positions: a space stands for one, and is
+taken)."""
 
 import sys
 
 import gi
 
+gi.require_version("Atk", "1.0")
+gi.require_version("Gdk", "3.0")
 gi.require_version("Gtk", "3.0")
-from gi.repository import Gtk  # noqa: E402
+from gi.repository import Atk, Gdk, GLib, Gtk  # noqa: E402
 
 BAUDS = ["600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000", "57600", "115200"]
 
@@ -50,6 +57,35 @@ def single_choice(items):
     return view
 
 
+class Note(Gtk.Window):
+    """The note of a refused input, below the control, for a few seconds."""
+
+    def __init__(self):
+        super().__init__(type=Gtk.WindowType.POPUP)
+        self.set_type_hint(Gdk.WindowTypeHint.TOOLTIP)
+        self.label = Gtk.Label()
+        self.add(self.label)
+        self.get_accessible().set_role(Atk.Role.NOTIFICATION)
+        self.timer = 0
+
+    def show_beside(self, widget, text):
+        if self.timer:
+            GLib.source_remove(self.timer)
+        self.hide()
+        self.label.set_text(text)
+        self.get_accessible().set_name(text)
+        origin = widget.get_window().get_origin()
+        allocation = widget.get_allocation()
+        self.move(origin.x + allocation.x, origin.y + allocation.y + allocation.height + 2)
+        self.show_all()
+        self.timer = GLib.timeout_add(5000, self.gone)
+
+    def gone(self):
+        self.timer = 0
+        self.hide()
+        return False
+
+
 def chosen(view):
     model, row = view.get_selection().get_selected()
     return model[row][0]
@@ -59,6 +95,8 @@ class ReferenceWindow(Gtk.Window):
     def __init__(self, title):
         super().__init__(title=title, resizable=False)
         self.crystal = Gtk.Entry(text="4000000", max_length=9, width_chars=9)
+        self.note = Note()
+        self.crystal.connect("key-press-event", self.refuse_letters)
         self.baud = single_choice(BAUDS)
         self.brgh = single_choice(["0", "1"])
         calculate = Gtk.Button(label="Calculate")
@@ -83,6 +121,19 @@ class ReferenceWindow(Gtk.Window):
         self.connect("destroy", Gtk.main_quit)
         self.show_all()
         self.baud.grab_focus()
+
+    def refuse_letters(self, entry, event):
+        """A typed character that is neither a digit nor a space, refused as
+        it is typed: the selection it would replace stays."""
+        text = event.string
+        if not text or not text.isprintable() or event.state & (Gdk.ModifierType.CONTROL_MASK |
+                                                                Gdk.ModifierType.MOD1_MASK):
+            return False
+        if all(c.isdigit() or c == " " for c in text):
+            return False
+        entry.error_bell()
+        self.note.show_beside(entry, "Only digits fit here")
+        return True
 
     def calculate(self, _button):
         lines = self.results.get_buffer()

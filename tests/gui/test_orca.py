@@ -23,6 +23,7 @@ from main_window_layout import EXE, SCREENSHOTS, TITLE
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
 MESSAGE = "'' is not a valid integer value."
+NOTE = "Only digits fit here"  # the note of a letter typed into the crystal field
 REFERENCE_TITLE = "Reference window"
 # The text attributes of a face, as Orca names them.
 FACE = ("family name", "size", "weight", "style", "foreground color", "background color")
@@ -205,6 +206,18 @@ class OrcaTest(OrcaSessionTestCase):
         self.assertEqual(sum(MESSAGE in said for said in self.orca.spoken(shown)), 1, self.orca.spoken(shown))
         self.assertEqual(sum(said.startswith("Vantorel for PIC") for said in self.orca.spoken(closed)), 1,
                          self.orca.spoken(closed))
+
+    def test_the_note_of_a_refused_paste_is_spoken_once(self):
+        self.press("shift+Tab", "shift+Tab", said=[r"^Crystal \(Hz\)"])
+        for pasted, note, to_next in (("20 GHz", "20 GHz does not fit in nine digits of hertz", "Tab"),
+                                      ("x" * ((1 << 20) + 1), "The results area holds at most 1 MiB", None)):
+            self.x.set_clipboard(pasted)
+            mark = self.orca.mark()
+            self.press("ctrl+v", said=[rf"^notification {re.escape(note)}\.?$"])
+            self.orca.wait_idle(quiet=1.0)
+            self.assertEqual(sum(note in said for said in self.orca.spoken(mark)), 1, self.orca.spoken(mark))
+            if to_next:
+                self.press(to_next, said=[r"^Results"])
 
     def test_the_window_is_announced_again_when_it_is_activated_again(self):
         self.press("Tab", said=[r"^0\.?$"])
@@ -406,6 +419,18 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
         for step in range(4, 7):
             self.assertSaidAsGtk(self.hear(*steps[step], said=[re.escape(s) for s in gtk[step]]),
                                  gtk[step])
+
+    def test_the_note_of_a_refused_letter_is_said_once_as_gtk_says_its_note(self):
+        to_field = ("shift+Tab", "shift+Tab")
+        gtk = self.in_the_reference([to_field, ("a",)])
+        self.assertTrue(any(NOTE in said for said in gtk[1]), gtk)
+        self.start(EXE)
+        self.hear(*to_field, said=[r"^Crystal \(Hz\)"])
+        mark = self.orca.mark()
+        self.assertSaidAsGtk(self.hear("a", said=[re.escape(NOTE)]), gtk[1])
+        # Not again while it is up, nor as it goes, nor for the key that takes it away.
+        self.hear("Right")
+        self.assertEqual(sum(NOTE in said for said in self.orca.spoken(mark)), 1, self.orca.spoken(mark))
 
     def test_a_blank_position_of_the_field_is_heard_as_gtk_speaks_a_space(self):
         # GTK's entry has no blank positions: a space typed in it stands for one.
