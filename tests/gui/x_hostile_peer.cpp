@@ -1,9 +1,10 @@
 // Test helper: another program on the desktop that makes the mistakes careless
 // or hostile clients make, and prints in one line what the program under test
 // answered.
-//   x_hostile_peer ask clipboard|primary TARGET [--no-property|--vanish]
+//   x_hostile_peer ask clipboard|primary|SELECTION TARGET [--no-property|--vanish]
 //       Asks for the selection as TARGET. Prints "refused", "no answer" or
-//       "property=NAME type=NAME text=BYTES"; with --vanish it destroys its
+//       "property=NAME type=NAME text=BYTES" (atoms by name, integers in
+//       decimal, each separated by a comma); with --vanish it destroys its
 //       window right after asking, as a killed requestor does, and prints "gone".
 //   x_hostile_peer drag WINDOW X Y vanished|exists [TEXT]
 //       An XDND drag of TEXT over WINDOW at the screen point X,Y. A vanished
@@ -51,7 +52,9 @@ bool Next(Display* display, XEvent& event, Wanted wanted) {
 }
 
 int Ask(Display* display, const char* which, const char* targetName, const char* how) {
-    const Atom selection = std::strcmp(which, "primary") == 0 ? XA_PRIMARY : XInternAtom(display, "CLIPBOARD", False);
+    const Atom selection = std::strcmp(which, "primary") == 0     ? XA_PRIMARY
+                           : std::strcmp(which, "clipboard") == 0 ? XInternAtom(display, "CLIPBOARD", False)
+                                                                  : XInternAtom(display, which, False);
     const Atom target = XInternAtom(display, targetName, False);
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     const bool noProperty = how != nullptr && std::strcmp(how, "--no-property") == 0;
@@ -82,7 +85,11 @@ int Ask(Display* display, const char* which, const char* targetName, const char*
                        &count, &after, &data);
     std::string text;
     if (data != nullptr && format == 8) text.assign(reinterpret_cast<const char*>(data), count);
-    if (data != nullptr && format == 32) {
+    if (data != nullptr && format == 32 && type == XA_INTEGER) {
+        for (unsigned long i = 0; i < count; ++i) {
+            text += (i > 0 ? "," : "") + std::to_string(reinterpret_cast<const long*>(data)[i]);
+        }
+    } else if (data != nullptr && format == 32) {
         for (unsigned long i = 0; i < count; ++i) {
             text += (i > 0 ? "," : "") + AtomName(display, reinterpret_cast<const Atom*>(data)[i]);
         }
