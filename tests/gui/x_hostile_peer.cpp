@@ -6,6 +6,8 @@
 //       "property=NAME type=NAME text=BYTES" (atoms by name, integers in
 //       decimal, each separated by a comma); with --vanish it destroys its
 //       window right after asking, as a killed requestor does, and prints "gone".
+//   x_hostile_peer owner SELECTION
+//       Prints "owned" while a program owns the selection, else "none".
 //   x_hostile_peer drag WINDOW X Y vanished|exists [TEXT]
 //       An XDND drag of TEXT over WINDOW at the screen point X,Y. A vanished
 //       source names a window that no longer exists and prints "sent"; one that
@@ -189,6 +191,9 @@ int main(int argc, char** argv) {
     int result = 2;
     if (argc >= 4 && std::strcmp(argv[1], "ask") == 0) {
         result = Ask(display, argv[2], argv[3], argc > 4 ? argv[4] : nullptr);
+    } else if (argc == 3 && std::strcmp(argv[1], "owner") == 0) {
+        std::printf(XGetSelectionOwner(display, XInternAtom(display, argv[2], False)) != None ? "owned\n" : "none\n");
+        result = 0;
     } else if (argc >= 6 && std::strcmp(argv[1], "drag") == 0) {
         result = Drag(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]),
                       std::atoi(argv[4]), std::strcmp(argv[5], "vanished") == 0, argc > 6 ? argv[6] : "");
