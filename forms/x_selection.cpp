@@ -90,8 +90,10 @@ std::string OwnText(bool clipboard) {
 }
 
 // When we took the primary selection [0] and the clipboard [1], in the
-// server's time: what a requestor asking for TIMESTAMP is told.
+// server's time (what a requestor asking for TIMESTAMP is told), and what we
+// offered there.
 Time ownedSince[2] = {CurrentTime, CurrentTime};
+std::string offered[2];
 
 // The targets we answer for a selection of ours, as TARGETS lists them: the
 // text targets the toolkit serves, and those served here.
@@ -511,6 +513,34 @@ void OfferSelection(const std::string& text, bool clipboard) {
     if (fl_event_time == CurrentTime) fl_event_time = ServerTime(fl_display);
     Fl::copy(text.c_str(), static_cast<int>(text.size()), clipboard ? 1 : 0);
     ownedSince[clipboard ? 1 : 0] = fl_event_time;
+    offered[clipboard ? 1 : 0] = text;
+}
+
+void KeepPrimaryThrough(const std::function<void()>& step) {
+    fl_open_display();
+    // FLTK 1.3's text editor empties the primary selection at each caret move
+    // and undo (a copy of nothing, at the event's time): it takes it from the
+    // program that holds it and then offers nothing, so that a paste of it
+    // anywhere finds no text. Its claim is made here at a time before any
+    // owner's, which the server ignores; and where the primary selection is
+    // still ours, the toolkit is handed back the text we offered.
+    const unsigned long eventTime = fl_event_time;
+    fl_event_time = 1;
+    try {
+        step();
+    } catch (...) {
+        fl_event_time = eventTime;
+        throw;
+    }
+    if (XGetSelectionOwner(fl_display, XA_PRIMARY) == fl_message_window) {
+        if (offered[0].empty()) {
+            XSetSelectionOwner(fl_display, XA_PRIMARY, None, eventTime);  // ours only by the toolkit's claim
+        } else {
+            fl_event_time = ownedSince[0];
+            Fl::copy(offered[0].c_str(), static_cast<int>(offered[0].size()), 0);
+        }
+    }
+    fl_event_time = eventTime;
 }
 
 std::optional<std::string> ReceiveSelection(bool clipboard) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,10 @@ std::optional<std::string> ReceiveSelection(bool clipboard);
 /// programs, taken at the time of the event being handled. Everything we copy
 /// goes through here: a requestor may ask when we took it (TIMESTAMP).
 void OfferSelection(const std::string& text, bool clipboard);
+/// Runs a step of the toolkit's text editor that moves the caret or undoes
+/// (and with it, in the toolkit, empties the primary selection): the primary
+/// selection stays what it was, another program's or the text we offered.
+void KeepPrimaryThrough(const std::function<void()>& step);
 /// Whether a paste from the clipboard (or the primary selection) may give
 /// text: false when nobody owns it or its owner lists no text among its
 /// targets. Asks the owner within a fraction of a second and leaves every other
