@@ -137,9 +137,9 @@ bool Convert(const XSelectionRequestEvent& request, int which, Atom target, Atom
                                 XInternAtom(display, "text/plain;charset=utf-8", False),
                                 XInternAtom(display, "text/plain;charset=UTF-8", False)};
     if (target == XInternAtom(display, "TARGETS", False)) {
-        const std::vector<Atom> offered = OfferedTargets(display);
+        const std::vector<Atom> listed = OfferedTargets(display);
         XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(offered.data()), static_cast<int>(offered.size()));
+                        reinterpret_cast<const unsigned char*>(listed.data()), static_cast<int>(listed.size()));
     } else if (target == XInternAtom(display, "TIMESTAMP", False)) {
         const long since = static_cast<long>(ownedSince[which]);
         XChangeProperty(display, request.requestor, property, XA_INTEGER, 32, PropModeReplace,

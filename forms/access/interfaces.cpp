@@ -1,6 +1,7 @@
 // The accessibility module's interfaces other than text: AtkComponent for every
-// control, AtkSelection for the lists and the popup menu, AtkAction for the buttons and the popup
-// menu's items, AtkWindow for the form, the error box and the menu.
+// control, AtkSelection for the lists and the popup menu, AtkAction for the
+// buttons and the popup menu's items, AtkWindow for the form, the error box and
+// the menu.
 #include <string>
 
 #include "forms/access/loop.h"

@@ -1,7 +1,8 @@
 // The accessibility module's popup menu: a window holding a menu of items, as
 // GTK shows its popup menus, put on the bus while the menu is up. The menu
 // tells which item it draws highlighted; the bus hears the highlighted item as
-// the focus and as the menu's selection, and the main form becomes active again when the menu goes.
+// the focus and as the menu's selection, and the main form becomes active again
+// when the menu goes.
 #include <string>
 
 #include "forms/access/node.h"
