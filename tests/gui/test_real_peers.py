@@ -65,7 +65,8 @@ class ClipboardManagersTest(SessionTestCase):
         app = Program(self.x, args, TITLE, {"NO_AT_BRIDGE": "1"})
         self.addCleanup(app.stop)
         self.x.click(app.window, *FIELD_START)
-        self.x.key("ctrl+a")
+        # The field's start value copied first: the field has the keys, its text selected.
+        self.assertEqual(self.x.copy_with("ctrl+a", "ctrl+c"), "4000000")
         self.x.type(digits)
         self.assertEqual(self.x.copy_with("ctrl+a", "ctrl+c"), digits)
         started = time.monotonic()
