@@ -298,9 +298,9 @@ class SelectionHabitsTest(MainWindowDriver, SessionTestCase):
         wait_for(lambda: self.x.clipboard("primary") == "Generated Baud = 600.9615\n", "the line as primary")
 
     def test_caret_moves_leave_the_primary_selection_as_it_was(self):
-        # What a program reads of the primary selection is only ever what was
-        # selected last: a move that selects nothing neither takes it from
-        # another program nor leaves it empty, as in GTK's text views.
+        # What a program reads of the primary selection is what was selected
+        # last: a move that selects nothing takes it from no other program (as
+        # in GTK's text views), and leaves ours as it was, as a Delete does.
         self.click(CALCULATE)
         self.wait_results(START_LINES)
         # The key events reach the program before any later request for the
