@@ -63,7 +63,7 @@ EditMenuState MenuStateOf(const TTextControl& control, bool canUndo) {
 
 void CopyToClipboard(const TTextControl& control) {
     const std::string copied = control.CopiedText();
-    if (!copied.empty()) Fl::copy(copied.c_str(), static_cast<int>(copied.size()), 1);
+    if (!copied.empty()) native::OfferSelection(copied, true);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "forms/native_window.h"
 #include "forms/scaling.h"
 #include "forms/toolkit.h"
+#include "forms/x_selection.h"
 
 namespace forms {
 
@@ -139,7 +140,7 @@ public:
                 }
                 if ((Fl::event_state() & FL_CTRL) && (key == 'c' || key == 'C' || key == FL_Insert)) {
                     const std::string copied = MessageBoxClipboardText(caption_, text_, "OK");
-                    Fl::copy(copied.c_str(), static_cast<int>(copied.size()), 1);
+                    native::OfferSelection(copied, true);
                     return 1;
                 }
             }

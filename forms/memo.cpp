@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -291,6 +292,13 @@ private:
                     return 1;
                 }
             }
+            // A move that selects nothing leaves the primary selection as it was.
+            static constexpr int moves[] = {FL_Home, FL_End, FL_Left, FL_Right, FL_Up, FL_Down, FL_Page_Up, FL_Page_Down};
+            if (!(state & FL_SHIFT) && std::find(std::begin(moves), std::end(moves), key) != std::end(moves)) {
+                int used = 0;
+                native::KeepPrimaryThrough([&] { used = Fl_Text_Editor::handle(event); });
+                return used;
+            }
         }
         return Fl_Text_Editor::handle(event);
     }
@@ -524,7 +532,7 @@ private:
                     toolkit::Beep();
                     break;
                 }
-                kf_undo(0, this);
+                native::KeepPrimaryThrough([this] { kf_undo(0, this); });
                 break;
             case EditCommand::Cut:
                 // Nothing selected, nothing cut (the toolkit's cut would delete the next character).

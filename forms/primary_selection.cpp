@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "forms/toolkit.h"
+#include "forms/x_selection.h"
 
 namespace forms::native {
 
@@ -38,7 +39,7 @@ void OfferPrimary(const std::string& text, const void* by, std::function<void()>
         return true;
     }();
     (void)watching;
-    Fl::copy(text.c_str(), static_cast<int>(text.size()), 0);
+    OfferSelection(text, false);
     owner = by;
     whenLost = std::move(lost);
 }

@@ -95,93 +95,140 @@ std::string OwnText(bool clipboard) {
     return own.text;
 }
 
-// A request for several targets at once (MULTIPLE), which clipboard managers
-// make to save the clipboard of a program that exits and which the toolkit
-// does not serve: the request's property lists pairs of a target and a
-// property; each text target gets our text in its property, and any other
-// pair's property becomes None, as the ICCCM asks. False when it is not ours
-// to serve that way (then it is refused).
-bool ServeMultiple(const XSelectionRequestEvent& request) {
+// When we took the primary selection [0] and the clipboard [1], in the
+// server's time (what a requestor asking for TIMESTAMP is told), and what we
+// offered there.
+Time ownedSince[2] = {CurrentTime, CurrentTime};
+std::string offered[2];
+
+// The targets we answer for a selection of ours, as TARGETS lists them: the
+// text targets the toolkit serves, and those served here.
+std::vector<Atom> OfferedTargets(Display* display) {
+    return {XInternAtom(display, "TARGETS", False), XInternAtom(display, "TIMESTAMP", False),
+            XInternAtom(display, "MULTIPLE", False), XInternAtom(display, "UTF8_STRING", False), XA_STRING,
+            XInternAtom(display, "TEXT", False)};
+}
+
+// Which selection of ours a request is for: 1 the clipboard, 0 the primary
+// selection, -1 one we do not own (the toolkit's drag, or one another program
+// has taken since).
+int OwnedSelection(const XSelectionRequestEvent& request) {
     Display* display = request.display;
-    const bool clipboard = request.selection == XInternAtom(display, "CLIPBOARD", False);
-    // Without a property of its own (an obsolete requestor) it names no pairs.
-    if ((!clipboard && request.selection != XA_PRIMARY) || request.property == request.target ||
-        XGetSelectionOwner(display, request.selection) != fl_message_window) {
+    const int which = request.selection == XInternAtom(display, "CLIPBOARD", False) ? 1
+                      : request.selection == XA_PRIMARY                            ? 0
+                                                                                   : -1;
+    if (which < 0 || XGetSelectionOwner(display, request.selection) != fl_message_window) return -1;
+    return which;
+}
+
+void Notify(const XSelectionRequestEvent& request, Atom property) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = property;
+    reply.xselection.time = request.time;
+    XSendEvent(request.display, request.requestor, False, NoEventMask, &reply);  // a requestor that is gone: absorbed
+}
+
+// Writes the selection (1 the clipboard, 0 the primary selection) as target to
+// the requestor's property; false when the target is not one we give. The text
+// is taken from the toolkit once, when a target first needs it.
+bool Convert(const XSelectionRequestEvent& request, int which, Atom target, Atom property,
+             std::optional<std::string>& text) {
+    Display* display = request.display;
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom textTargets[] = {utf8, XA_STRING, XInternAtom(display, "TEXT", False),
+                                XInternAtom(display, "text/plain;charset=utf-8", False),
+                                XInternAtom(display, "text/plain;charset=UTF-8", False)};
+    if (target == XInternAtom(display, "TARGETS", False)) {
+        const std::vector<Atom> listed = OfferedTargets(display);
+        XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(listed.data()), static_cast<int>(listed.size()));
+    } else if (target == XInternAtom(display, "TIMESTAMP", False)) {
+        const long since = static_cast<long>(ownedSince[which]);
+        XChangeProperty(display, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&since), 1);
+    } else if (std::find(std::begin(textTargets), std::end(textTargets), target) != std::end(textTargets)) {
+        if (!text) text = OwnText(which == 1);
+        XChangeProperty(display, request.requestor, property, target == XA_STRING ? XA_STRING : utf8, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(text->data()),
+                        static_cast<int>(text->size()));
+    } else {
         return false;
     }
+    return true;
+}
+
+// A request for several targets at once (MULTIPLE), which clipboard managers
+// make to save the clipboard of a program that exits: the request's property
+// (which may be named as the target is, MULTIPLE) lists pairs of a target and a
+// property; each target is converted into its property, and a pair we cannot
+// convert gets None for its property, as the ICCCM asks. False when the
+// request names no pairs (then it is refused).
+bool ServeMultiple(const XSelectionRequestEvent& request, int which) {
+    Display* display = request.display;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* raw = nullptr;
     if (XGetWindowProperty(display, request.requestor, request.property, 0, 1024, False, AnyPropertyType, &type,
                            &format, &count, &after, &raw) != Success ||
-        raw == nullptr || format != 32) {
+        raw == nullptr || format != 32 || count < 2) {
         if (raw != nullptr) XFree(raw);
         return false;
     }
     std::vector<long> pairs(reinterpret_cast<const long*>(raw), reinterpret_cast<const long*>(raw) + count);
     XFree(raw);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False), targets = XInternAtom(display, "TARGETS", False);
-    const Atom text[] = {utf8, XA_STRING, XInternAtom(display, "TEXT", False),
-                         XInternAtom(display, "text/plain;charset=utf-8", False),
-                         XInternAtom(display, "text/plain;charset=UTF-8", False)};
-    const std::string held = OwnText(clipboard);
+    std::optional<std::string> text;
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
         const auto target = static_cast<Atom>(pairs[i]), property = static_cast<Atom>(pairs[i + 1]);
-        if (property == None) continue;
-        if (target == targets) {
-            const Atom offered[] = {targets, utf8, XA_STRING};
-            XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(offered), static_cast<int>(std::size(offered)));
-        } else if (std::find(std::begin(text), std::end(text), target) != std::end(text)) {
-            XChangeProperty(display, request.requestor, property, target == XA_STRING ? XA_STRING : utf8, 8,
-                            PropModeReplace, reinterpret_cast<const unsigned char*>(held.data()),
-                            static_cast<int>(held.size()));
-        } else {
-            pairs[i + 1] = None;
-        }
+        if (property != None && !Convert(request, which, target, property, text)) pairs[i + 1] = None;
     }
     XChangeProperty(display, request.requestor, request.property, type, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.requestor = request.requestor;
-    reply.xselection.selection = request.selection;
-    reply.xselection.target = request.target;
-    reply.xselection.property = request.property;
-    reply.xselection.time = request.time;
-    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+    Notify(request, request.property);
     return true;
 }
 
 // FLTK 1.3.8 serves our selections without looking at the request: asked with
 // property None, as obsolete requestors ask, it writes to property None, and a
-// target it does not serve (MULTIPLE, an image, a made-up atom) it answers as
-// served without writing anything. Each request is put right before it gets
+// target it does not serve (MULTIPLE, TIMESTAMP, an image, a made-up atom) it
+// answers as served without writing anything; its TARGETS leaves out TARGETS
+// itself and what it does not serve. Each request is put right before it gets
 // there: property None becomes the target, as the ICCCM tells owners to treat
-// obsolete requestors, MULTIPLE is served here, and a target the toolkit does
-// not serve is refused here.
+// obsolete requestors; TARGETS, TIMESTAMP and MULTIPLE of a selection we own
+// are served here, the toolkit's text targets left to it, and any other target
+// refused here.
 int PutRequestRight(void* event, void*) {
     auto& request = static_cast<XEvent*>(event)->xselectionrequest;
     if (request.type != SelectionRequest) return 0;
-    if (request.property == None) request.property = request.target;
     Display* display = request.display;
-    static const Atom served[] = {
+    // MULTIPLE names its pairs in a property of the requestor's: without one there are none.
+    const bool multiple = request.target == XInternAtom(display, "MULTIPLE", False) && request.property != None;
+    if (request.property == None) request.property = request.target;
+    static const Atom here[] = {XInternAtom(display, "TARGETS", False), XInternAtom(display, "TIMESTAMP", False)};
+    if (std::find(std::begin(here), std::end(here), request.target) != std::end(here) || multiple) {
+        const int which = OwnedSelection(request);
+        std::optional<std::string> text;
+        if (which >= 0) {
+            if (multiple) {
+                if (ServeMultiple(request, which)) return 1;
+            } else if (Convert(request, which, request.target, request.property, text)) {
+                Notify(request, request.property);
+                return 1;
+            }
+        }
+    }
+    static const Atom toolkits[] = {
         XInternAtom(display, "TARGETS", False),       XInternAtom(display, "UTF8_STRING", False), XA_STRING,
         XInternAtom(display, "TEXT", False),          XInternAtom(display, "COMPOUND_TEXT", False),
         XInternAtom(display, "text/plain", False),    XInternAtom(display, "text/plain;charset=UTF-8", False),
         XInternAtom(display, "text/plain;charset=utf-8", False),
     };
-    if (std::find(std::begin(served), std::end(served), request.target) != std::end(served)) return 0;
-    if (request.target == XInternAtom(display, "MULTIPLE", False) && ServeMultiple(request)) return 1;
-    XEvent refusal{};
-    refusal.xselection.type = SelectionNotify;
-    refusal.xselection.requestor = request.requestor;
-    refusal.xselection.selection = request.selection;
-    refusal.xselection.target = request.target;
-    refusal.xselection.property = None;
-    refusal.xselection.time = request.time;
-    XSendEvent(display, request.requestor, False, NoEventMask, &refusal);  // a requestor that is gone: absorbed
+    if (std::find(std::begin(toolkits), std::end(toolkits), request.target) != std::end(toolkits)) return 0;
+    Notify(request, None);
     return 1;
 }
 
@@ -472,6 +519,19 @@ std::optional<std::string> ReceiveFrom(Display* display, Atom selection, bool cl
     return received.text;
 }
 
+// The server's time now, as the time of a change to a property of our window;
+// CurrentTime when the server does not say within a moment.
+Time ServerTime(Display* display) {
+    const Window window = Requestor(display);
+    const Atom property = XInternAtom(display, "VANTOREL_TIME", False);
+    XChangeProperty(display, window, property, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    XFlush(display);
+    XEvent event;
+    const bool told = WaitFor(display, window, PropertyNotify, event, Clock::now() + kTargetsLimit,
+                              [&](const XEvent& e) { return e.xproperty.atom == property; });
+    return told ? event.xproperty.time : CurrentTime;
+}
+
 Atom SelectionAtom(bool clipboard) { return clipboard ? XInternAtom(fl_display, "CLIPBOARD", False) : XA_PRIMARY; }
 
 }  // namespace
@@ -479,6 +539,44 @@ Atom SelectionAtom(bool clipboard) { return clipboard ? XInternAtom(fl_display, 
 void ServeSelectionsByTheRules() {
     Fl::add_system_handler(PutRequestRight, nullptr);
     Fl::add_system_handler(DrainAbandoned, nullptr);
+}
+
+void OfferSelection(const std::string& text, bool clipboard) {
+    fl_open_display();
+    // The toolkit takes the selection at the time of the event being handled;
+    // the ICCCM asks for a real time, never CurrentTime, and before any event
+    // has told one that is the server's.
+    if (fl_event_time == CurrentTime) fl_event_time = ServerTime(fl_display);
+    Fl::copy(text.c_str(), static_cast<int>(text.size()), clipboard ? 1 : 0);
+    ownedSince[clipboard ? 1 : 0] = fl_event_time;
+    offered[clipboard ? 1 : 0] = text;
+}
+
+void KeepPrimaryThrough(const std::function<void()>& step) {
+    fl_open_display();
+    // FLTK 1.3's text editor empties the primary selection at each caret move
+    // and undo (a copy of nothing, at the event's time): it takes it from the
+    // program that holds it and then offers nothing, so that a paste of it
+    // anywhere finds no text. Its claim is made here at a time before any
+    // owner's, which the server ignores; and where the primary selection is
+    // still ours, the toolkit is handed back the text we offered.
+    const unsigned long eventTime = fl_event_time;
+    fl_event_time = 1;
+    try {
+        step();
+    } catch (...) {
+        fl_event_time = eventTime;
+        throw;
+    }
+    if (XGetSelectionOwner(fl_display, XA_PRIMARY) == fl_message_window) {
+        if (offered[0].empty()) {
+            XSetSelectionOwner(fl_display, XA_PRIMARY, None, eventTime);  // ours only by the toolkit's claim
+        } else {
+            fl_event_time = ownedSince[0];
+            Fl::copy(offered[0].c_str(), static_cast<int>(offered[0].size()), 0);
+        }
+    }
+    fl_event_time = eventTime;
 }
 
 std::optional<std::string> ReceiveSelection(bool clipboard) {
@@ -541,8 +639,10 @@ bool HandClipboardToManager() {
                       fl_event_time != 0 ? fl_event_time : CurrentTime);
     XFlush(display);
     XEvent event;
+    // A manager that could not save them answers with property None.
     return WaitFor(display, window, SelectionNotify, event, Clock::now() + kHandOverLimit,
-                   [&](const XEvent& e) { return e.xselection.selection == manager; });
+                   [&](const XEvent& e) { return e.xselection.selection == manager; }) &&
+           event.xselection.property != None;
 }
 
 std::size_t LargestServableText() {

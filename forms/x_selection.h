@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,14 @@ namespace forms::native {
 /// it waits, the windows are redrawn and our own selections served. Throws,
 /// with a message for the user, when memory runs short for the text.
 std::optional<std::string> ReceiveSelection(bool clipboard);
+/// Makes text the clipboard (or the primary selection) that we offer to other
+/// programs, taken at the time of the event being handled. Everything we copy
+/// goes through here: a requestor may ask when we took it (TIMESTAMP).
+void OfferSelection(const std::string& text, bool clipboard);
+/// Runs a step of the toolkit's text editor that moves the caret or undoes
+/// (and with it, in the toolkit, empties the primary selection): the primary
+/// selection stays what it was, another program's or the text we offered.
+void KeepPrimaryThrough(const std::function<void()>& step);
 /// Whether a paste from the clipboard (or the primary selection) may give
 /// text: false when nobody owns it or its owner lists no text among its
 /// targets. Asks the owner within a fraction of a second and leaves every other
@@ -26,7 +35,7 @@ std::optional<std::string> ReceiveSelection(bool clipboard);
 bool MayOfferText(bool clipboard);
 /// At exit: where a clipboard manager runs and we own the clipboard, hands our
 /// text over to it (the freedesktop ClipboardManager convention), within a few
-/// seconds. False only when the manager did not take it in time.
+/// seconds. False when the manager refused it or did not take it in time.
 bool HandClipboardToManager();
 /// What is being dropped on us (the drag-and-drop selection), as a paste takes
 /// it; called while the toolkit handles the drop.

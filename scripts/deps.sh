@@ -44,15 +44,18 @@ vantorel_cross_triple() {
 # What the window tests drive the real program with (openbox is the real window
 # manager they meet; in a private D-Bus session with the accessibility bus, pyatspi
 # reads the program and Debian's screen reader Orca speaks it, through
-# speech-dispatcher and espeak-ng), and what the package test needs (dpkg-shlibdeps
-# and the file program work out the package's dependencies; lintian and
-# devscripts' hardening-check judge it as Debian does; weston, on its X11 backend
-# with Xwayland on top, is the Wayland desktop the programs meet there).
+# speech-dispatcher and espeak-ng; Xfce's clipboard managers xfsettingsd and
+# xfce4-clipman keep what a program copied once it has closed), and what the
+# package test needs (dpkg-shlibdeps and the file program work out the package's
+# dependencies; lintian and devscripts' hardening-check judge it as Debian does;
+# weston, on its X11 backend with Xwayland on top, is the Wayland desktop the
+# programs meet there).
 vantorel_gui_test_packages=(
   xvfb xdotool xclip x11-utils x11-xserver-utils imagemagick openbox python3 desktop-file-utils appstream dpkg-dev file valgrind
   lintian devscripts
   dbus-daemon at-spi2-core python3-pyatspi orca speech-dispatcher-espeak-ng
   weston xwayland
+  xfce4-settings xfce4-clipman
 )
 
 vantorel_ensure_packages() {

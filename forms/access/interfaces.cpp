@@ -1,6 +1,7 @@
 // The accessibility module's interfaces other than text: AtkComponent for every
-// control, AtkSelection for the lists, AtkAction for the buttons and the popup
-// menu's items, AtkWindow for the form, the error box and the menu.
+// control, AtkSelection for the lists and the popup menu, AtkAction for the
+// buttons and the popup menu's items, AtkWindow for the form, the error box and
+// the menu.
 #include <string>
 
 #include "forms/access/loop.h"
@@ -25,11 +26,20 @@ gboolean GrabFocus(AtkComponent* component) {
     return TRUE;
 }
 
-// ----- AtkSelection, for the lists
+// ----- AtkSelection, for the lists and the popup menu (its highlighted item)
 
 TListBox* ListOf(gpointer object) {
     const Node* node = NodeOf(object);
     return node != nullptr && node->kind == Kind::List ? static_cast<TListBox*>(node->control) : nullptr;
+}
+
+// The one child selected: a list's chosen item, the menu's highlighted one.
+const Node* SelectedChild(gpointer object) {
+    const Node* node = NodeOf(object);
+    if (node != nullptr && node->kind == Kind::Menu) return popup::HighlightedItem();
+    const TListBox* list = ListOf(object);
+    if (list == nullptr || list->ItemIndex() < 0) return nullptr;
+    return node->children[static_cast<std::size_t>(list->ItemIndex())].get();
 }
 
 gboolean AddListSelection(AtkSelection* selection, gint index) {
@@ -42,20 +52,20 @@ gboolean AddListSelection(AtkSelection* selection, gint index) {
 gboolean ClearListSelection(AtkSelection*) { return FALSE; }  // a single-selection list keeps one item
 
 AtkObject* RefListSelection(AtkSelection* selection, gint index) {
-    const TListBox* list = ListOf(selection);
-    const Node* node = NodeOf(selection);
-    if (list == nullptr || index != 0 || list->ItemIndex() < 0) return nullptr;
-    return ATK_OBJECT(g_object_ref(node->children[static_cast<std::size_t>(list->ItemIndex())]->atk));
+    const Node* selected = SelectedChild(selection);
+    if (selected == nullptr || index != 0) return nullptr;
+    return ATK_OBJECT(g_object_ref(selected->atk));
 }
 
-gint GetListSelectionCount(AtkSelection* selection) {
-    const TListBox* list = ListOf(selection);
-    return list != nullptr && list->ItemIndex() >= 0 ? 1 : 0;
-}
+gint GetListSelectionCount(AtkSelection* selection) { return SelectedChild(selection) != nullptr ? 1 : 0; }
 
 gboolean IsChildSelected(AtkSelection* selection, gint index) {
-    const TListBox* list = ListOf(selection);
-    return list != nullptr && list->ItemIndex() == index ? TRUE : FALSE;
+    const Node* node = NodeOf(selection);
+    const Node* selected = SelectedChild(selection);
+    return selected != nullptr && index >= 0 && static_cast<std::size_t>(index) < node->children.size() &&
+                   node->children[static_cast<std::size_t>(index)].get() == selected
+               ? TRUE
+               : FALSE;
 }
 
 gboolean RemoveListSelection(AtkSelection*, gint) { return FALSE; }

@@ -1,7 +1,8 @@
 // The accessibility module's popup menu: a window holding a menu of items, as
 // GTK shows its popup menus, put on the bus while the menu is up. The menu
 // tells which item it draws highlighted; the bus hears the highlighted item as
-// the focus, and the main form becomes active again when the menu goes.
+// the focus and as the menu's selection, and the main form becomes active again
+// when the menu goes.
 #include <string>
 
 #include "forms/access/node.h"
@@ -46,6 +47,8 @@ const TMenuEntry* EntryOf(const Node& node) {
     return &bridge.menuEntries[static_cast<std::size_t>(node.item)];
 }
 
+const Node* HighlightedItem() { return ItemNode(State().highlighted); }
+
 void Shown(const std::vector<TMenuEntry>& entries, std::function<void(int)> pick) {
     Bridge& bridge = State();
     if (!bridge.active || bridge.root == nullptr || bridge.menuWindow != nullptr) return;
@@ -55,7 +58,9 @@ void Shown(const std::vector<TMenuEntry>& entries, std::function<void(int)> pick
     bridge.highlighted = -1;
     bridge.pickMenuItem = std::move(pick);
     Node* window = AddNode(root, Kind::MenuWindow, ATK_ROLE_WINDOW, "", kComponent | kWindow);
-    Node* menu = AddNode(window, Kind::Menu, ATK_ROLE_MENU, "", kComponent);
+    // A selection of one, the highlighted item, as GTK's menus are: the bus
+    // hears it change as the highlight moves.
+    Node* menu = AddNode(window, Kind::Menu, ATK_ROLE_MENU, "", kComponent | kSelection);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         Node* item = AddNode(menu, Kind::MenuItem, ATK_ROLE_MENU_ITEM, entries[i].name, kComponent | kAction);
         item->item = static_cast<int>(i);

@@ -106,6 +106,8 @@ void ItemDrawn(int index, const TRect& bounds, const TRect& window, bool highlig
 void Closed();
 /// A menu item's entry; null for other nodes.
 const TMenuEntry* EntryOf(const Node& node);
+/// The item drawn highlighted in the menu that is up, if any.
+const Node* HighlightedItem();
 }  // namespace popup
 
 // ----- the object types (objects.cpp)

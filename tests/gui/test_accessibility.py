@@ -13,7 +13,7 @@ import pyatspi
 import screen
 from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 
-from main_window_layout import CRYSTAL, EXE, MEMO, RESULTS, SCREENSHOTS, TITLE
+from main_window_layout import CALCULATE, CRYSTAL, EXE, MEMO, RESULTS, SCREENSHOTS, TITLE
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
 
@@ -198,6 +198,34 @@ class AccessibilityTest(SessionTestCase):
         # caret's reach, and the selection is told as reaching the field's end.
         wait_for(lambda: field.getSelection(0) == (0, len("4000000  ")), "the digits selected, as Select All does")
         self.assertTrue(self.frame().getState().contains(pyatspi.STATE_ACTIVE))
+
+    def test_the_menus_selection_follows_the_highlight_and_nothing_is_said_on_stderr(self):
+        # Opened by either key in either text control, its text selected, moved
+        # in and closed: the menu's selection is its highlighted item, as in
+        # GTK's menus, and whatever the bus is told is a signal the object has
+        # (a terminal that started the program hears nothing).
+        self.x.click(self.app.window, *CALCULATE)
+        results = self.control(pyatspi.ROLE_TEXT, "Results").queryText()
+        wait_for(lambda: results.characterCount > 0, "the results")
+        for point, key in ((CRYSTAL, "Menu"), (RESULTS, "shift+F10"), (CRYSTAL, "shift+F10"), (RESULTS, "Menu")):
+            with self.subTest(key=key, point=point):
+                self.x.click(self.app.window, *point)
+                self.x.key("ctrl+a", key)
+                menu = wait_for(lambda: self.popup_of(self.accessible), "the edit menu on the bus")[0]
+                highlighted = lambda: [child.name for child in menu if child.getState().contains(pyatspi.STATE_FOCUSED)]
+                selected = lambda: (lambda s: [s.getSelectedChild(i).name for i in range(s.nSelectedChildren)])(
+                    menu.querySelection())
+                first = wait_for(highlighted, "an item to be highlighted")
+                self.assertEqual(selected(), first)
+                self.x.key("Down")
+                moved = wait_for(lambda: (lambda h: h if h and h != first else None)(highlighted()), "the highlight to move")
+                self.assertEqual(selected(), moved)
+                self.x.key("Escape")
+                wait_for(lambda: self.popup_of(self.accessible) is None, "the menu to go")
+        wait_for(lambda: self.frame().getState().contains(pyatspi.STATE_ACTIVE), "the window to be active again")
+        self.app.process.kill()
+        _, errors = self.app.process.communicate(timeout=TIMEOUT)
+        self.assertEqual(errors.decode(), "")
 
     def test_the_line_under_a_point_and_the_face_of_the_text(self):
         self.control(pyatspi.ROLE_PUSH_BUTTON, "Calculate").queryAction().doAction(0)

@@ -297,6 +297,37 @@ class SelectionHabitsTest(MainWindowDriver, SessionTestCase):
         self.x.xdotool("click", "--repeat", 3, "--delay", 60, 1)
         wait_for(lambda: self.x.clipboard("primary") == "Generated Baud = 600.9615\n", "the line as primary")
 
+    def test_caret_moves_leave_the_primary_selection_as_it_was(self):
+        # What a program reads of the primary selection is what was selected
+        # last: a move that selects nothing takes it from no other program (as
+        # in GTK's text views), and leaves ours as it was, as a Delete does.
+        self.click(CALCULATE)
+        self.wait_results(START_LINES)
+        # The key events reach the program before any later request for the
+        # selection, so each answer is read once the keys are sent.
+        moves = ["End", "Home", "Up", "Down", "Left", "Right", "Page_Up", "Page_Down", "ctrl+End", "ctrl+Home",
+                 "ctrl+Left", "ctrl+Right", "ctrl+Up", "ctrl+Down", "alt+Left"]
+        self.x.set_clipboard("elsewhere", selection="primary")
+        self.click(BELOW_THE_LINES)
+        for key in moves:
+            with self.subTest("another program's", key=key):
+                self.x.key(key)
+                self.assertEqual(self.x.clipboard("primary"), "elsewhere")
+        # Our own: the lines selected, deleted, new words typed and the last one selected.
+        self.click(RESULTS)
+        self.x.key("ctrl+a")
+        wait_for(lambda: self.x.clipboard("primary") == START_TEXT, "the lines as the primary selection")
+        self.x.key("Delete")
+        self.x.type("hello world foo")
+        for key in moves[:2]:
+            with self.subTest("ours", key=key):
+                self.x.key(key)
+                self.assertEqual(self.x.clipboard("primary"), START_TEXT)
+        self.x.key("End", "ctrl+shift+Left")
+        wait_for(lambda: self.x.clipboard("primary") == "foo", "the last word as the primary selection")
+        self.x.key("ctrl+z")  # an undo, which ends the selection
+        self.assertEqual(self.x.clipboard("primary"), "foo")
+
     def test_another_programs_selection_takes_the_highlight_and_pastes_at_the_pointer(self):
         self.click(CALCULATE)
         self.wait_results(START_LINES)

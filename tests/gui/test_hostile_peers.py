@@ -77,7 +77,8 @@ class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
             (["UTF8_STRING"], f"property=HOSTILE_PEER type=UTF8_STRING text={held}"),
             # An obsolete requestor names no property: the answer goes in the target's.
             (["UTF8_STRING", "--no-property"], f"property=UTF8_STRING type=UTF8_STRING text={held}"),
-            (["TARGETS", "--no-property"], "property=TARGETS type=ATOM text=UTF8_STRING,STRING,TEXT"),
+            (["TARGETS", "--no-property"],
+             "property=TARGETS type=ATOM text=TARGETS,TIMESTAMP,MULTIPLE,UTF8_STRING,STRING,TEXT"),
             (["MULTIPLE"], "refused"),
             (["image/png"], "refused"),
             (["HOSTILE_NONSENSE"], "refused"),
@@ -91,6 +92,16 @@ class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
                 with self.subTest(selection=selection, ask=args):
                     self.assertEqual(self.peer("ask", selection, *args), answer)
                     self.assertTrue(self.app.alive(), "the program died")
+        # When each was taken, in the server's time: the clipboard by the copy after the field's Select All.
+        taken = {}
+        for selection in ("clipboard", "primary"):
+            for how in ([], ["--no-property"]):
+                with self.subTest(selection=selection, ask=["TIMESTAMP", *how]):
+                    answer = self.peer("ask", selection, "TIMESTAMP", *how)
+                    property = "TIMESTAMP" if how else "HOSTILE_PEER"
+                    self.assertRegex(answer, rf"^property={property} type=INTEGER text=[1-9]\d*$")
+                    taken[selection] = int(answer.rsplit("=", 1)[1])
+        self.assertGreaterEqual(taken["clipboard"], taken["primary"])
         # Once a requestor gets its own answer, every earlier request has been answered.
         wait_for(lambda: self.peer("ask", "clipboard", *cases[0][0]) == cases[0][1], "the answers to catch up")
         self.assertEqual(self.area(self.shot("requests-after"), MEMO), self.area(before, MEMO))

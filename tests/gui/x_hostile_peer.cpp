@@ -1,14 +1,17 @@
 // Test helper: another program on the desktop that makes the mistakes careless
 // or hostile clients make, and prints in one line what the program under test
 // answered.
-//   x_hostile_peer ask clipboard|primary TARGET [--no-property|--vanish|--slow MS]
+//   x_hostile_peer ask clipboard|primary|SELECTION TARGET [--no-property|--vanish|--slow MS]
 //       Asks for the selection as TARGET. Prints "refused", "no answer" or
-//       "property=NAME type=NAME text=BYTES"; with --vanish it destroys its
+//       "property=NAME type=NAME text=BYTES" (atoms by name, integers in
+//       decimal, each separated by a comma); with --vanish it destroys its
 //       window right after asking, as a killed requestor does, and prints "gone".
 //       With --slow it takes an answer in pieces only MS milliseconds after it
 //       came, as a requestor that is slow to go on does (weston's window manager
 //       waits for its next event), keeping the owner busy meanwhile: prints
 //       "incr" when the answer comes and "took BYTES" once the last piece is in.
+//   x_hostile_peer owner SELECTION
+//       Prints "owned" while a program owns the selection, else "none".
 //   x_hostile_peer drag WINDOW X Y vanished|exists [TEXT]
 //       An XDND drag of TEXT over WINDOW at the screen point X,Y. A vanished
 //       source names a window that no longer exists and prints "sent"; one that
@@ -94,7 +97,9 @@ int TakeSlowly(Display* display, Window window, Atom property, std::chrono::mill
 }
 
 int Ask(Display* display, const char* which, const char* targetName, const char* how, const char* howLong) {
-    const Atom selection = std::strcmp(which, "primary") == 0 ? XA_PRIMARY : XInternAtom(display, "CLIPBOARD", False);
+    const Atom selection = std::strcmp(which, "primary") == 0     ? XA_PRIMARY
+                           : std::strcmp(which, "clipboard") == 0 ? XInternAtom(display, "CLIPBOARD", False)
+                                                                  : XInternAtom(display, which, False);
     const Atom target = XInternAtom(display, targetName, False);
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     const bool noProperty = how != nullptr && std::strcmp(how, "--no-property") == 0;
@@ -128,7 +133,11 @@ int Ask(Display* display, const char* which, const char* targetName, const char*
                        &count, &after, &data);
     std::string text;
     if (data != nullptr && format == 8) text.assign(reinterpret_cast<const char*>(data), count);
-    if (data != nullptr && format == 32) {
+    if (data != nullptr && format == 32 && type == XA_INTEGER) {
+        for (unsigned long i = 0; i < count; ++i) {
+            text += (i > 0 ? "," : "") + std::to_string(reinterpret_cast<const long*>(data)[i]);
+        }
+    } else if (data != nullptr && format == 32) {
         for (unsigned long i = 0; i < count; ++i) {
             text += (i > 0 ? "," : "") + AtomName(display, reinterpret_cast<const Atom*>(data)[i]);
         }
@@ -228,6 +237,9 @@ int main(int argc, char** argv) {
     int result = 2;
     if (argc >= 4 && std::strcmp(argv[1], "ask") == 0) {
         result = Ask(display, argv[2], argv[3], argc > 4 ? argv[4] : nullptr, argc > 5 ? argv[5] : nullptr);
+    } else if (argc == 3 && std::strcmp(argv[1], "owner") == 0) {
+        std::printf(XGetSelectionOwner(display, XInternAtom(display, argv[2], False)) != None ? "owned\n" : "none\n");
+        result = 0;
     } else if (argc >= 6 && std::strcmp(argv[1], "drag") == 0) {
         result = Drag(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]),
                       std::atoi(argv[4]), std::strcmp(argv[5], "vanished") == 0, argc > 6 ? argv[6] : "");
