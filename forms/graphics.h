@@ -30,6 +30,15 @@ struct TRect {
     int Top;
     int Width;
     int Height;
+    bool Empty() const { return Width <= 0 || Height <= 0; }
 };
+
+/// The part of a that lies in b; empty (no width or no height) when none does.
+inline TRect Intersection(const TRect& a, const TRect& b) {
+    const int left = a.Left > b.Left ? a.Left : b.Left, top = a.Top > b.Top ? a.Top : b.Top;
+    const int right = a.Left + a.Width < b.Left + b.Width ? a.Left + a.Width : b.Left + b.Width;
+    const int bottom = a.Top + a.Height < b.Top + b.Height ? a.Top + a.Height : b.Top + b.Height;
+    return {left, top, right > left ? right - left : 0, bottom > top ? bottom - top : 0};
+}
 
 }  // namespace forms

@@ -44,11 +44,13 @@ AtkStateSet* RefStateSet(AtkObject* object) {
         atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
         return states;
     }
+    // What is drawn: a form's control or list item shows only where it lies in
+    // its window and its parent (a list's items out of view are not drawn).
     const bool showing = node->kind == Kind::Application || node->kind == Kind::Alert ||
                          node->kind == Kind::AlertText || node->kind == Kind::AlertButton ||
                          node->kind == Kind::MenuWindow || node->kind == Kind::Menu ||
                          node->kind == Kind::MenuItem || node->kind == Kind::MenuSeparator ||
-                         (node->form != nullptr && node->form->Showing());
+                         (node->form != nullptr && node->form->Showing() && !BoundsOf(*node).Empty());
     const auto add = [states](std::initializer_list<AtkStateType> added) {
         for (AtkStateType state : added) atk_state_set_add_state(states, state);
     };
@@ -151,10 +153,18 @@ TRect BoundsOf(const Node& node) {
         node.kind == Kind::MenuSeparator) {
         return {0, 0, bridge.menuPlace.Width, bridge.menuPlace.Height};
     }
-    if (node.kind == Kind::Item) return static_cast<const TListBox*>(node.control)->ItemBounds(node.item);
-    if (node.control != nullptr) return node.control->Bounds();
+    if (node.kind == Kind::Alert || node.kind == Kind::AlertText || node.kind == Kind::AlertButton) {
+        const TRect box = bridge.alertPlace.box ? bridge.alertPlace.box() : TRect{0, 0, 0, 0};
+        return node.kind == Kind::AlertText     ? bridge.alertPlace.message
+               : node.kind == Kind::AlertButton ? bridge.alertPlace.button
+                                                : TRect{0, 0, box.Width, box.Height};
+    }
     const TRect client = node.form != nullptr ? node.form->ClientBounds() : TRect{0, 0, 0, 0};
-    return {0, 0, client.Width, client.Height};
+    if (node.control == nullptr) return {0, 0, client.Width, client.Height};
+    // The part drawn: inside the parent, and so inside the window.
+    const TRect own = node.kind == Kind::Item ? static_cast<const TListBox*>(node.control)->ItemShownBounds(node.item)
+                                              : node.control->Bounds();
+    return node.parent != nullptr && node.parent->form != nullptr ? Intersection(own, BoundsOf(*node.parent)) : own;
 }
 
 void Place(const Node& node, const TRect& bounds, gint* x, gint* y, gint* width, gint* height,
@@ -165,6 +175,9 @@ void Place(const Node& node, const TRect& bounds, gint* x, gint* y, gint* width,
     const bool inMenu = node.kind == Kind::MenuWindow || node.kind == Kind::Menu || node.kind == Kind::MenuItem ||
                         node.kind == Kind::MenuSeparator;
     if (inMenu && coords == ATK_XY_SCREEN) client = State().menuPlace;
+    // The error box's parts are placed in its window.
+    const bool inBox = node.kind == Kind::Alert || node.kind == Kind::AlertText || node.kind == Kind::AlertButton;
+    if (inBox && coords == ATK_XY_SCREEN && State().alertPlace.box) client = State().alertPlace.box();
     *x = client.Left + bounds.Left;
     *y = client.Top + bounds.Top;
     *width = bounds.Width;
