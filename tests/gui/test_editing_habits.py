@@ -1,6 +1,7 @@
 """Editing habits of other desktop programs, as a person meets them in Vantorel:
-a click past the digits, Ctrl+Left and Ctrl+Right by runs of digits, undo in
-the results area, type-ahead in the baud list, dead keys and the Compose key.
+a click past the digits, Ctrl+Left and Ctrl+Right by runs of digits and by
+words in the results, undo in the results area, type-ahead in the baud list,
+dead keys and the Compose key.
 Every case starts the program afresh and is judged by what the clipboard and
 the screen show."""
 
@@ -145,6 +146,42 @@ class WordMovesTest(EditingHabitsCase):
                        if run[1] - run[0] > 1]  # not the caret, a line one pixel wide
                 self.assertGreaterEqual(highlighted, 7 * digits, "the highlight spans the selected digits")
                 self.assertEqual(len(red), len(content.replace(" ", "")) - digits, "digits left unselected")
+                self.assertEqual(self.x.copy_with("ctrl+c"), expected)
+
+
+    def test_ctrl_arrows_in_the_results_stop_at_word_ends_and_starts_as_on_the_desktop(self):
+        # As in GTK's and Qt's text views: Ctrl+Right to the end of the word,
+        # Ctrl+Left to its start; "=" is no word.
+        moves = [
+            ("Ctrl+Right: the word's end", ["ctrl+Right"], "Required|  Baud = 600"),
+            ("Ctrl+Right twice", ["ctrl+Right"] * 2, "Required  Baud| = 600"),
+            ("Ctrl+Right over the equals sign", ["ctrl+Right"] * 3, "Required  Baud = 600|"),
+            ("Ctrl+Right on to the next line's first word", ["ctrl+Right"] * 4, "Generated|"),
+            ("Ctrl+Left from the next line: the last word's start", ["Down", "ctrl+Left"], "Required  Baud = |600"),
+            ("Ctrl+Left over the equals sign", ["Down", "ctrl+Left", "ctrl+Left"], "Required  |Baud = 600"),
+        ]
+        for name, keys, expected in moves:
+            with self.subTest(name):
+                self.restart()
+                self.click(CALCULATE)
+                self.click(BELOW_THE_LINES)
+                self.x.key("ctrl+Home")
+                self.run_steps(keys + ["type:|"])
+                lines = self.x.read_text_area(self.app.window, BELOW_THE_LINES).split("\n")
+                self.assertIn(expected, lines[:2] + lines[1].split()[:1], lines)
+        selections = [
+            ("Shift+Ctrl+Right twice", ["ctrl+shift+Right"] * 2, "Required  Baud"),
+            ("Shift+Ctrl+Left back over a word", ["ctrl+Right"] * 3 + ["ctrl+shift+Left"], "600"),
+            ("Shift+Right goes on from a word's selection", ["ctrl+shift+Right", "shift+Right"], "Required "),
+            ("Shift+Ctrl+Left undoes Shift+Ctrl+Right", ["ctrl+shift+Right"] * 2 + ["ctrl+shift+Left"], "Required  "),
+        ]
+        for name, keys, expected in selections:
+            with self.subTest(name):
+                self.restart()
+                self.click(CALCULATE)
+                self.click(BELOW_THE_LINES)
+                self.x.key("ctrl+Home")
+                self.run_steps(keys)
                 self.assertEqual(self.x.copy_with("ctrl+c"), expected)
 
 
