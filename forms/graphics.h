@@ -2,6 +2,7 @@
 // name them.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 namespace forms {
@@ -35,10 +36,10 @@ struct TRect {
 
 /// The part of a that lies in b; empty (no width or no height) when none does.
 inline TRect Intersection(const TRect& a, const TRect& b) {
-    const int left = a.Left > b.Left ? a.Left : b.Left, top = a.Top > b.Top ? a.Top : b.Top;
-    const int right = a.Left + a.Width < b.Left + b.Width ? a.Left + a.Width : b.Left + b.Width;
-    const int bottom = a.Top + a.Height < b.Top + b.Height ? a.Top + a.Height : b.Top + b.Height;
-    return {left, top, right > left ? right - left : 0, bottom > top ? bottom - top : 0};
+    const int left = std::max(a.Left, b.Left), top = std::max(a.Top, b.Top);
+    const int right = std::min(a.Left + a.Width, b.Left + b.Width);
+    const int bottom = std::min(a.Top + a.Height, b.Top + b.Height);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
 }  // namespace forms

@@ -39,6 +39,13 @@ class EditingHabitsCase(SessionTestCase):
             self.app.stop()
         self.app = Program(self.x, [EXE], TITLE)
 
+    def restart_at_the_results_start(self):
+        """Started afresh, Calculate pressed, the caret at the start of its lines."""
+        self.restart()
+        self.click(CALCULATE)
+        self.click(BELOW_THE_LINES)
+        self.x.key("ctrl+Home")
+
     def click(self, point, button=1):
         self.x.click(self.app.window, *point, button=button)
 
@@ -162,10 +169,7 @@ class WordMovesTest(EditingHabitsCase):
         ]
         for name, keys, expected in moves:
             with self.subTest(name):
-                self.restart()
-                self.click(CALCULATE)
-                self.click(BELOW_THE_LINES)
-                self.x.key("ctrl+Home")
+                self.restart_at_the_results_start()
                 self.run_steps(keys + ["type:|"])
                 lines = self.x.read_text_area(self.app.window, BELOW_THE_LINES).split("\n")
                 self.assertIn(expected, lines[:2] + lines[1].split()[:1], lines)
@@ -177,10 +181,7 @@ class WordMovesTest(EditingHabitsCase):
         ]
         for name, keys, expected in selections:
             with self.subTest(name):
-                self.restart()
-                self.click(CALCULATE)
-                self.click(BELOW_THE_LINES)
-                self.x.key("ctrl+Home")
+                self.restart_at_the_results_start()
                 self.run_steps(keys)
                 self.assertEqual(self.x.copy_with("ctrl+c"), expected)
 
@@ -223,10 +224,7 @@ class ArrowOnASelectionTest(EditingHabitsCase):
         ]
         for name, steps, expected in cases:
             with self.subTest(name):
-                self.restart()
-                self.click(CALCULATE)
-                self.click(BELOW_THE_LINES)
-                self.x.key("ctrl+Home")
+                self.restart_at_the_results_start()
                 self.run_steps(steps + ["type:X"])
                 self.assertEqual(self.x.read_text_area(self.app.window, BELOW_THE_LINES).split()[0], expected)
 
