@@ -14,7 +14,7 @@ import pyatspi
 import screen
 from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 
-from main_window_layout import CRYSTAL, EXE, MEMO, RESULTS, SCREENSHOTS, TITLE
+from main_window_layout import BAUDS, CRYSTAL, EXE, MEMO, RESULTS, SCREENSHOTS, TITLE
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
 
@@ -158,16 +158,16 @@ class AccessibilityTest(SessionTestCase):
                     baud.querySelection().selectChild(baud_pick)
                     brgh.querySelection().selectChild(brgh_pick)
                     self.assertDrawnInside(frame)
-                    for items, pick in ((baud, baud_pick), (brgh, brgh_pick)):
-                        shown = [i for i in range(items.childCount) if items[i].getState().contains(pyatspi.STATE_SHOWING)]
+                    for items, pick, names in ((baud, baud_pick, BAUDS), (brgh, brgh_pick, ["0", "1"])):
+                        shown = [i for i in range(items.childCount)
+                                 if items[i].getState().contains(pyatspi.STATE_SHOWING)]
                         # The items in view: a run from the first item drawn, the
                         # selected one among them; the others keep their names.
                         self.assertIn(pick, shown, (dpi, items.name))
                         self.assertEqual(shown, list(range(shown[0], shown[-1] + 1)), (dpi, items.name))
                         self.assertLessEqual(len(shown), 2, (dpi, items.name))  # one row and a sliver of the next
                         self.assertLessEqual(extents(items[shown[0]]).y - extents(items).y, 3 * dpi // 96)
-                        self.assertEqual([items[i].name for i in range(items.childCount)][pick],
-                                         items.querySelection().getSelectedChild(0).name)
+                        self.assertEqual([item.name for item in items], names)
 
     def test_the_error_box_and_its_parts_are_where_its_window_is(self):
         self.control(pyatspi.ROLE_ENTRY, "Crystal (Hz)").queryEditableText().setTextContents("")

@@ -10,13 +10,12 @@ import unittest
 
 from xsession import Program, SessionTestCase, wait_for
 
-from main_window_layout import (BAUD, BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, FIELD, FIELD_START, MEMO,
-                                RESULTS, SCREENSHOTS, TITLE)
+from main_window_layout import (BAUD, BAUD_LIST, BAUDS, BRGH_LIST, CALCULATE, CRYSTAL, EXE, FIELD, FIELD_START,
+                                MEMO, RESULTS, SCREENSHOTS, TITLE)
 from screen import RED, pixels, run_spans, runs
 from test_main_window import START_LINES
 
 HIGHLIGHT = (10, 36, 106)  # the selection's background
-BAUDS = ["600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000", "57600", "115200"]
 START_TEXT = "\n".join(START_LINES) + "\n"
 BELOW_THE_LINES = (RESULTS[0], MEMO[1] + MEMO[3] - 12)  # a click there puts the caret after the last line
 
