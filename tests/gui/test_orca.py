@@ -502,8 +502,8 @@ class ReviewByPositionTest(StepsBesideGtk):
             self.hear("Delete")
             self.hear("shift+Tab", said=[rf"^{self.calculate}"] if program == EXE else [])
             self.hear("space", said=[rf"^{self.ok}"] if program == EXE else [])
-            # Under the pointer: the box's message, then its button, where the bus says they are.
             heard[program] = [self.hear(*keys) for keys in review]
+            # Under the pointer: the box's message, then its button, where the bus says they are.
             box = wait_for(lambda: self.find(lambda o: o.getRole() == pyatspi.ROLE_ALERT), "the box on the bus")
             parts = [wait_for(lambda: pyatspi.findDescendant(box, lambda o: MESSAGE in o.name), "the message"),
                      wait_for(lambda: pyatspi.findDescendant(box, lambda o: o.name == "OK"), "the button")]
