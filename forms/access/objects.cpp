@@ -4,6 +4,7 @@
 #include "forms/access/node.h"
 
 #include <initializer_list>
+#include <string>
 
 namespace forms::access {
 
@@ -89,12 +90,31 @@ AtkStateSet* RefStateSet(AtkObject* object) {
     return states;
 }
 
+// A list item's place among all the list's items, showing or not, as ARIA
+// names it: a screen reader that counts only what is showing (Orca 48) says
+// "1 of 11" of the baud list all the same.
+AtkAttributeSet* GetAttributes(AtkObject* object) {
+    const Node* node = NodeOf(object);
+    if (node == nullptr || node->kind != Kind::Item) return nullptr;
+    const auto attribute = [](const char* name, int value) {
+        auto* pair = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+        pair->name = g_strdup(name);
+        pair->value = g_strdup(std::to_string(value).c_str());
+        return pair;
+    };
+    AtkAttributeSet* attributes = nullptr;
+    attributes = g_slist_append(attributes, attribute("posinset", node->item + 1));
+    attributes = g_slist_append(attributes, attribute("setsize", static_cast<int>(node->parent->children.size())));
+    return attributes;
+}
+
 void ClassInit(gpointer klass, gpointer) {
     auto* object = static_cast<AtkObjectClass*>(klass);
     object->get_n_children = GetNChildren;
     object->ref_child = RefChild;
     object->get_index_in_parent = GetIndexInParent;
     object->ref_state_set = RefStateSet;
+    object->get_attributes = GetAttributes;
 }
 
 GType TypeFor(unsigned interfaces) {

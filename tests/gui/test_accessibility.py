@@ -168,6 +168,9 @@ class AccessibilityTest(SessionTestCase):
                         self.assertLessEqual(len(shown), 2, (dpi, items.name))  # one row and a sliver of the next
                         self.assertLessEqual(extents(items[shown[0]]).y - extents(items).y, 3 * dpi // 96)
                         self.assertEqual([item.name for item in items], names)
+                        # Each tells its place among them all, out of view too.
+                        last = items[len(names) - 1].getAttributes()
+                        self.assertLessEqual({f"posinset:{len(names)}", f"setsize:{len(names)}"}, set(last))
 
     def test_the_error_box_and_its_parts_are_where_its_window_is(self):
         self.control(pyatspi.ROLE_ENTRY, "Crystal (Hz)").queryEditableText().setTextContents("")

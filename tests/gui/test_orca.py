@@ -482,13 +482,17 @@ class ReviewByPositionTest(StepsBesideGtk):
             heard[program] = self.review_down()
             self.stop()
         ours, gtk = heard[EXE], heard[REFERENCE]
-        # GTK's field has a line of its own above the lists'; Vantorel's shares
-        # the lists': from the line of the baud list's first item on, the same
-        # words but for the field's value. None of a list's items out of view.
+        # The lists' items are read as each window draws them (GTK's lists are
+        # taller, and not every Orca reads GTK's second list): Vantorel's, the
+        # selected ones and the top of the next, never one out of view. All else,
+        # from the line of the baud list's first item on, as in GTK: the results'
+        # lines, the blank one too, and Calculate.
+        items = set(BAUDS) | {"0", "1"}
         start = lambda lines: next(i for i, line in enumerate(lines) if "600" in words([line]))
-        self.assertEqual([w for w in words(ours[start(ours):]) if w != "4000000"], words(gtk[start(gtk):]),
-                         (ours, gtk))
-        self.assertFalse(set(BAUDS[2:]) & set(words(ours)), ours)
+        rest = lambda lines: [w for w in words(lines[start(lines):]) if w not in items and w != "4000000"]
+        self.assertEqual(rest(ours), rest(gtk), (ours, gtk))
+        self.assertLessEqual({"600", "0"}, set(words(ours)) & items, ours)
+        self.assertLessEqual(set(words(ours)) & items, {"600", "1200", "0", "1"}, ours)
         if ["blank"] in gtk:  # the empty line of the results, a line of its own as GTK's
             self.assertIn(["blank"], ours)
 
