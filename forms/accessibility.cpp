@@ -169,8 +169,9 @@ void WaitForInput(int descriptor, int milliseconds) {
     poll(&input, 1, milliseconds);
 }
 
-void AlertShown(const std::string& caption, const std::string& text, std::function<void()> close) {
-    if (module != nullptr) module->alertShown(caption, text, std::move(close));
+void AlertShown(const std::string& caption, const std::string& text, const TAlertPlace& place,
+                std::function<void()> close) {
+    if (module != nullptr) module->alertShown(caption, text, place, std::move(close));
 }
 
 void AlertClosed() {

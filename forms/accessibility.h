@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/alert_place.h"
 #include "forms/form.h"
 #include "forms/menu_entry.h"
 
@@ -27,9 +28,11 @@ void WaitForInput(int descriptor, int milliseconds);
 /// separated by ";"); none of those that would start one (autolaunch:).
 std::string JoinableAddresses(const std::string& addresses);
 
-/// The error box: up with its caption and text, and how OK closes it; then gone.
-/// Each does nothing while the module is not running.
-void AlertShown(const std::string& caption, const std::string& text, std::function<void()> close);
+/// The error box: up with its caption and text, where it and its parts are,
+/// and how OK closes it; then gone. Each does nothing while the module is not
+/// running.
+void AlertShown(const std::string& caption, const std::string& text, const TAlertPlace& place,
+                std::function<void()> close);
 void AlertClosed();
 
 /// A popup menu: up with its items; an item drawn, where (in the menu window,

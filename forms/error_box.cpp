@@ -119,10 +119,25 @@ public:
         DrawStopIcon(kMargin + Scaled(4), kMargin * 2);
         toolkit::UseFont(BoxFont());
         fl_color(static_cast<Fl_Color>(toolkit::Color(TColor::clWindowText)));
-        const int textX = kMargin + kIcon + kGap + Scaled(4);
-        const int bodyH = std::max(kIcon, textH_);
-        fl_draw(text_.c_str(), textX, kMargin * 2, textW_ + kMargin, bodyH,
+        const TRect text = TextBounds();
+        fl_draw(text_.c_str(), text.Left, text.Top, text.Width, text.Height,
                 FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP, nullptr, 0);
+    }
+
+    // Where the message is drawn, in the box.
+    TRect TextBounds() const {
+        return {kMargin + kIcon + kGap + Scaled(4), kMargin * 2, textW_ + kMargin, std::max(kIcon, textH_)};
+    }
+
+    // Where the box and its parts are, as a screen reader reviews them: the box
+    // where its window is now on screen.
+    access::TAlertPlace Place() {
+        return {[this] {
+                    int x = this->x(), y = this->y();
+                    native::ScreenOrigin(*this, x, y);
+                    return TRect{x, y, w(), h()};
+                },
+                TextBounds(), TRect{ok_->x(), ok_->y(), ok_->w(), ok_->h()}};
     }
 
     int handle(int event) override {
@@ -159,7 +174,7 @@ public:
         position(std::max(0, x), std::max(0, y));
         native::ShowWindow(*this, true);
         ok_->take_focus();
-        access::AlertShown(caption_, text_, [this] { hide(); });
+        access::AlertShown(caption_, text_, Place(), [this] { hide(); });
         while (shown()) access::WaitForEvents();
         access::AlertClosed();
     }

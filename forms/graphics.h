@@ -2,6 +2,7 @@
 // name them.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 namespace forms {
@@ -30,6 +31,15 @@ struct TRect {
     int Top;
     int Width;
     int Height;
+    bool Empty() const { return Width <= 0 || Height <= 0; }
 };
+
+/// The part of a that lies in b; empty (no width or no height) when none does.
+inline TRect Intersection(const TRect& a, const TRect& b) {
+    const int left = std::max(a.Left, b.Left), top = std::max(a.Top, b.Top);
+    const int right = std::min(a.Left + a.Width, b.Left + b.Width);
+    const int bottom = std::min(a.Top + a.Height, b.Top + b.Height);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
 
 }  // namespace forms

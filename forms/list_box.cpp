@@ -279,6 +279,12 @@ TRect TListBox::ItemBounds(int index) const {
     return {Left, Top + Frame() + (index - topIndex_) * ItemHeight, Width, ItemHeight};
 }
 
+TRect TListBox::ItemShownBounds(int index) const {
+    const int bar = items_->Count() > VisibleItems() ? Fl::scrollbar_size() : 0;
+    const TRect inner{Left + Frame(), Top + Frame(), Width - 2 * Frame() - bar, Height - 2 * Frame()};
+    return Intersection(ItemBounds(index), inner);
+}
+
 void TListBox::SetTopIndex(int index) {
     const int last = std::max(0, items_->Count() - VisibleItems());
     topIndex_ = std::clamp(index, 0, last);

@@ -48,6 +48,9 @@ public:
     /// Where an item is drawn, in the form's client coordinates (it may be
     /// scrolled out of the list's bounds).
     TRect ItemBounds(int index) const;
+    /// The part of an item the list draws, in the form's client coordinates:
+    /// inside its frame, beside its scroll bar; empty for an item out of view.
+    TRect ItemShownBounds(int index) const;
 
     void CreateNative() override;
     /// Brings the widget in line with the items, the selection and the top item

@@ -6,12 +6,24 @@
 #include <utility>
 
 #include "forms/utf8.h"
+#include "forms/word_rules.h"
 
 namespace forms {
 
 namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The word moves' rule over the field's positions: its digits are words, its
+// blanks are not.
+TInWord InWordOf(const std::string& content) {
+    return [&content](std::size_t i) {
+        const auto at = [&content](std::size_t j) {
+            return j < content.size() ? static_cast<char32_t>(static_cast<unsigned char>(content[j])) : U'\0';
+        };
+        return CharKindOf(i > 0 ? at(i - 1) : 0, at(i), at(i + 1)) == TCharKind::Word;
+    };
+}
 }  // namespace
 
 TEditMask::TEditMask(const std::string& mask) {
@@ -103,18 +115,13 @@ std::size_t TEditMask::ClickPosition(std::size_t position) const { return std::m
 
 std::size_t TEditMask::NextRunEnd(std::size_t position) const {
     const std::size_t from = std::min(position, content_.size());
-    std::size_t at = from;
-    while (at < content_.size() && content_[at] == blank_) ++at;
-    while (at < content_.size() && content_[at] != blank_) ++at;
+    const std::size_t at = NextWordEnd(from, content_.size(), InWordOf(content_));
     // Past the last run only blanks follow: stay at End (or where the caret is, beyond it).
     return std::min(at, std::max(from, EndPosition()));
 }
 
 std::size_t TEditMask::PreviousRunStart(std::size_t position) const {
-    std::size_t at = std::min(position, content_.size());
-    while (at > 0 && content_[at - 1] == blank_) --at;
-    while (at > 0 && content_[at - 1] != blank_) --at;
-    return at;
+    return PreviousWordStart(std::min(position, content_.size()), InWordOf(content_));
 }
 
 void TEditMask::SelectRunAt(std::size_t position) {

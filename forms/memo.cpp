@@ -9,7 +9,6 @@
 #include <FL/fl_utf8.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "forms/native_control.h"
 #include "forms/primary_selection.h"
 #include "forms/refusal_note.h"
+#include "forms/word_rules.h"
 #include "forms/x_selection.h"
 
 namespace forms {
@@ -272,6 +272,10 @@ private:
                 show_insert_position();
                 return 1;
             }
+            if ((key == FL_Left || key == FL_Right) && (state & FL_CTRL) && !(state & (FL_ALT | FL_META))) {
+                MoveByWord(key == FL_Right, state & FL_SHIFT);
+                return 1;
+            }
             const EditCommand command = CommandForKey(key, state);
             if (command != EditCommand::Nothing) {
                 Run(command);
@@ -473,14 +477,35 @@ private:
         show_insert_position();
     }
 
-    // What Ctrl+Left and Ctrl+Right step over: letters, digits and any
-    // character beyond ASCII, and a point or comma between digits (a figure).
+    // The word rule over the buffer's bytes: each byte answers for the character
+    // that holds it.
     bool InWord(int position) const {
-        const auto at = [&](int p) { return static_cast<unsigned char>(textBuffer.byte_at(p)); };
-        const unsigned char c = at(position);
-        if (std::isalnum(c) || c >= 0x80) return true;
-        return (c == '.' || c == ',') && position > 0 && position + 1 < textBuffer.length() &&
-               std::isdigit(at(position - 1)) && std::isdigit(at(position + 1));
+        const int at = textBuffer.utf8_align(position), next = textBuffer.next_char(at);
+        const char32_t before = at > 0 ? textBuffer.char_at(textBuffer.prev_char(at)) : 0;
+        const char32_t after = next < textBuffer.length() ? textBuffer.char_at(next) : 0;
+        return CharKindOf(before, textBuffer.char_at(at), after) == TCharKind::Word;
+    }
+    int WordMove(int from, bool forward) const {
+        const TInWord inWord = [this](std::size_t p) { return InWord(static_cast<int>(p)); };
+        const auto at = static_cast<std::size_t>(from);
+        return static_cast<int>(forward ? NextWordEnd(at, static_cast<std::size_t>(textBuffer.length()), inWord)
+                                        : PreviousWordStart(at, inWord));
+    }
+
+    // Ctrl+Right to the end of the word, Ctrl+Left to its start, Shift keeping the
+    // selection's other end, as on the desktop (the toolkit's own stop at the
+    // next word's start).
+    void MoveByWord(bool forward, bool extend) {
+        const int caret = insert_position(), to = WordMove(caret, forward);
+        int start = 0, end = 0;
+        const bool selected = textBuffer.selection_position(&start, &end) && start != end;
+        const int anchor = !selected ? caret : caret == start ? end : start;
+        insert_position(to);
+        if (extend && to != anchor) textBuffer.select(std::min(anchor, to), std::max(anchor, to));
+        else textBuffer.unselect();
+        dragPos = extend ? anchor : to;  // where the toolkit's Shift+arrows extend from
+        show_insert_position();
+        memo_.Changed();
     }
 
     // Deletes from the caret back to the start of the word before it (or on to
@@ -490,15 +515,7 @@ private:
             kf_delete(0, this);
             return;
         }
-        const int caret = insert_position(), length = textBuffer.length();
-        int other = caret;
-        if (before) {
-            while (other > 0 && !InWord(other - 1)) --other;
-            while (other > 0 && InWord(other - 1)) --other;
-        } else {
-            while (other < length && !InWord(other)) ++other;
-            while (other < length && InWord(other)) ++other;
-        }
+        const int caret = insert_position(), other = WordMove(caret, !before);
         if (other == caret) {
             toolkit::Beep();
             return;

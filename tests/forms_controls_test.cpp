@@ -76,6 +76,19 @@ TEST(ListBox, ItemBoundsFollowTheScrolling) {
     EXPECT_EQ(second.Top - first.Top, 24);
     list.SetTopIndex(1);
     EXPECT_EQ(list.ItemBounds(1).Top, first.Top);
+    // What is drawn of each: inside the frame and beside the scroll bar; the
+    // next item's top sliver; nothing of the items above or further below.
+    const int frame = first.Top - 20;
+    const forms::TRect shown = list.ItemShownBounds(1), sliver = list.ItemShownBounds(2);
+    EXPECT_EQ(shown.Top, first.Top);
+    EXPECT_GT(shown.Left, 10);
+    EXPECT_LT(shown.Left + shown.Width, 10 + 90);
+    EXPECT_EQ(shown.Height, 24);
+    EXPECT_EQ(sliver.Top, shown.Top + 24);
+    EXPECT_EQ(sliver.Top + sliver.Height, 20 + 33 - frame);  // the frame's inner bottom
+    EXPECT_TRUE(list.ItemShownBounds(0).Empty());
+    list.SetTopIndex(0);
+    EXPECT_TRUE(list.ItemShownBounds(2).Empty());
 }
 
 // ----- memo lines

@@ -1,9 +1,11 @@
 // The pieces of a text that a screen reader reads: characters, words, sentences,
-// lines as shown and paragraphs, at, before and after an offset.
+// lines as shown and paragraphs, at, before and after an offset; and the word
+// moves of the keys, by the same rule.
 #include "forms/text_spans.h"
 
-#include "forms/access/char_kinds.h"
+#include "forms/word_rules.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,16 @@ std::vector<gunichar> CodePoints(const std::string& text) {
     std::vector<gunichar> characters;
     for (const char* p = text.c_str(); *p != '\0'; p = g_utf8_next_char(p)) characters.push_back(g_utf8_get_char(p));
     return characters;
+}
+
+// The kind of each of a text's characters, by the one rule.
+std::vector<TCharKind> KindsOf(const std::vector<gunichar>& characters) {
+    std::vector<TCharKind> kinds;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        kinds.push_back(CharKindOf(i > 0 ? characters[i - 1] : 0, characters[i],
+                                   i + 1 < characters.size() ? characters[i + 1] : 0));
+    }
+    return kinds;
 }
 
 TEST(CharKinds, LettersDigitsAndSeparatorsBetweenDigitsOfAnyScriptAreWords) {
@@ -35,10 +47,40 @@ TEST(CharKinds, LettersDigitsAndSeparatorsBetweenDigitsOfAnyScriptAreWords) {
              Case{"%\n=", {K::Other, K::LineBreak, K::Other}},
              Case{"\u00e9\u0301?", {K::Word, K::Word, K::SentenceEnd}},  // a letter with a combining mark
              Case{"\u061F\u2026\u00A0", {K::SentenceEnd, K::SentenceEnd, K::Space}},
+             Case{"1'000 '", {K::Word, K::Word, K::Word, K::Word, K::Word, K::Space, K::Other}},
+             Case{"\u00B5s\u00D7\u00B2\u066A\u3002", {K::Word, K::Word, K::Other, K::Word, K::Other, K::SentenceEnd}},
+             Case{"\u0416\u4E2D\t\u3000", {K::Word, K::Word, K::Space, K::Space}},  // Cyrillic, CJK, tab, ideographic space
          }) {
         const std::vector<gunichar> characters = CodePoints(c.text);
         ASSERT_EQ(characters.size(), c.kinds.size()) << c.text;
-        for (std::size_t i = 0; i < characters.size(); ++i) EXPECT_EQ(access::KindOf(characters, i), c.kinds[i]) << c.text << " " << i;
+        const std::vector<TCharKind> kinds = KindsOf(characters);
+        for (std::size_t i = 0; i < characters.size(); ++i) EXPECT_EQ(kinds[i], c.kinds[i]) << c.text << " " << i;
+    }
+}
+
+// Ctrl+Right stops at each word's end and Ctrl+Left at each word's start, over
+// symbols and blanks alike, as in GTK and Qt; the text's ends stop both.
+TEST(WordRules, CtrlRightStopsAtWordEndsAndCtrlLeftAtWordStarts) {
+    struct Case {
+        const char* text;
+        std::vector<std::size_t> rights;  // from 0, Ctrl+Right again and again, to the end
+        std::vector<std::size_t> lefts;   // from the end, Ctrl+Left again and again, to 0
+    };
+    for (const Case& c : {
+             Case{"Required  Baud = 600\nGenerated", {8, 14, 20, 30}, {21, 17, 10, 0}},
+             Case{"Error = 0.1603 %\n", {5, 14, 17}, {8, 0}},
+             Case{"  == %", {6}, {0}},
+             Case{"4000000  ", {7, 9}, {0}},
+             Case{"", {}, {}},
+         }) {
+        const std::vector<TCharKind> kinds = KindsOf(CodePoints(c.text));
+        const TInWord inWord = [&](std::size_t i) { return kinds[i] == TCharKind::Word; };
+        std::vector<std::size_t> rights, lefts;
+        for (std::size_t at = 0; at < kinds.size();) rights.push_back(at = NextWordEnd(at, kinds.size(), inWord));
+        for (std::size_t at = kinds.size(); at > 0;) lefts.push_back(at = PreviousWordStart(at, inWord));
+        EXPECT_EQ(rights, c.rights) << c.text;
+        EXPECT_EQ(lefts, c.lefts) << c.text;
+        EXPECT_EQ(NextWordEnd(kinds.size() + 3, kinds.size(), inWord), kinds.size()) << c.text;  // clamped
     }
 }
 
@@ -46,10 +88,9 @@ TEST(CharKinds, LettersDigitsAndSeparatorsBetweenDigitsOfAnyScriptAreWords) {
 // starts after each line break and at each wrap.
 TTextSpans SpansOf(const std::string& text, std::vector<int> wraps = {}) {
     const std::vector<gunichar> characters = CodePoints(text);
-    std::vector<TCharKind> kinds;
+    std::vector<TCharKind> kinds = KindsOf(characters);
     std::vector<int> lineStarts = wraps;
     for (std::size_t i = 0; i < characters.size(); ++i) {
-        kinds.push_back(access::KindOf(characters, i));
         if (characters[i] == '\n') lineStarts.push_back(static_cast<int>(i) + 1);
     }
     std::sort(lineStarts.begin(), lineStarts.end());

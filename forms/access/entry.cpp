@@ -300,7 +300,8 @@ void WaitForEvents() {
     NoteActivation();
 }
 
-void AlertShown(const std::string& caption, const std::string& text, std::function<void()> close) {
+void AlertShown(const std::string& caption, const std::string& text, const TAlertPlace& place,
+                std::function<void()> close) {
     Bridge& bridge = State();
     if (!bridge.active || bridge.root == nullptr) return;
     Node* root = bridge.root.get();
@@ -310,6 +311,7 @@ void AlertShown(const std::string& caption, const std::string& text, std::functi
     AddNode(alert, Kind::AlertText, ATK_ROLE_LABEL, text, kComponent);
     Node* ok = AddNode(alert, Kind::AlertButton, ATK_ROLE_PUSH_BUTTON, "OK", kComponent | kAction);
     bridge.alert = alert;
+    bridge.alertPlace = place;
     bridge.closeAlert = std::move(close);
     NoteActivation();  // the main form is no longer the active window
     const auto index = static_cast<guint>(root->children.size() - 1);
@@ -332,6 +334,7 @@ void AlertClosed() {
         break;
     }
     bridge.alert = nullptr;
+    bridge.alertPlace = {};
     bridge.closeAlert = nullptr;
     // Active again once its window has the keyboard back for good.
     bridge.holding = true;

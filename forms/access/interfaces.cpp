@@ -16,7 +16,12 @@ namespace {
 
 void ComponentExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height, AtkCoordType coords) {
     *x = *y = *width = *height = 0;
-    if (const Node* node = NodeOf(component)) Place(*node, BoundsOf(*node), x, y, width, height, coords);
+    const Node* node = NodeOf(component);
+    if (node == nullptr) return;
+    const TRect bounds = BoundsOf(*node);
+    // What is not drawn (a list's item out of view) has no place on screen.
+    if (bounds.Empty() && node->control != nullptr) return;
+    Place(*node, bounds, x, y, width, height, coords);
 }
 
 gboolean GrabFocus(AtkComponent* component) {

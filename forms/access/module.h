@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/alert_place.h"
 #include "forms/form.h"
 #include "forms/menu_entry.h"
 
@@ -19,7 +20,8 @@ struct TModule {
     bool (*start)(const std::string& title, TForm* mainForm);
     void (*waitForEvents)();
     void (*waitForInput)(int descriptor, int milliseconds);
-    void (*alertShown)(const std::string& caption, const std::string& text, std::function<void()> close);
+    void (*alertShown)(const std::string& caption, const std::string& text, const TAlertPlace& place,
+                       std::function<void()> close);
     void (*alertClosed)();
     void (*menuShown)(const std::vector<TMenuEntry>& entries, std::function<void(int)> pick);
     void (*menuItemDrawn)(int index, const TRect& bounds, const TRect& window, bool highlighted);

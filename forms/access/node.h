@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/alert_place.h"
 #include "forms/menu_entry.h"
 #include "forms/controls.h"
 #include "forms/form.h"
@@ -71,6 +72,7 @@ struct Bridge {
     guint settling = 0;
     Node* focused = nullptr;
     Node* alert = nullptr;
+    TAlertPlace alertPlace;
     std::function<void()> closeAlert;
     // The popup menu while it is up: its window node, its items as the menu
     // tells them (where each was drawn last), the highlighted one, and how a

@@ -4,6 +4,7 @@
 #include "forms/access/node.h"
 
 #include <initializer_list>
+#include <string>
 
 namespace forms::access {
 
@@ -44,11 +45,14 @@ AtkStateSet* RefStateSet(AtkObject* object) {
         atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
         return states;
     }
+    // What is drawn: a form's control or list item shows only where it lies in
+    // its window and its parent (a list's items out of view are not drawn).
     const bool showing = node->kind == Kind::Application || node->kind == Kind::Alert ||
                          node->kind == Kind::AlertText || node->kind == Kind::AlertButton ||
                          node->kind == Kind::MenuWindow || node->kind == Kind::Menu ||
                          node->kind == Kind::MenuItem || node->kind == Kind::MenuSeparator ||
-                         node->kind == Kind::Note || (node->form != nullptr && node->form->Showing());
+                         node->kind == Kind::Note ||
+                         (node->form != nullptr && node->form->Showing() && !BoundsOf(*node).Empty());
     const auto add = [states](std::initializer_list<AtkStateType> added) {
         for (AtkStateType state : added) atk_state_set_add_state(states, state);
     };
@@ -87,12 +91,31 @@ AtkStateSet* RefStateSet(AtkObject* object) {
     return states;
 }
 
+// A list item's place among all the list's items, showing or not, as ARIA
+// names it: a screen reader that counts only what is showing (Orca 48) says
+// "1 of 11" of the baud list all the same.
+AtkAttributeSet* GetAttributes(AtkObject* object) {
+    const Node* node = NodeOf(object);
+    if (node == nullptr || node->kind != Kind::Item) return nullptr;
+    const auto attribute = [](const char* name, int value) {
+        auto* pair = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+        pair->name = g_strdup(name);
+        pair->value = g_strdup(std::to_string(value).c_str());
+        return pair;
+    };
+    AtkAttributeSet* attributes = nullptr;
+    attributes = g_slist_append(attributes, attribute("posinset", node->item + 1));
+    attributes = g_slist_append(attributes, attribute("setsize", static_cast<int>(node->parent->children.size())));
+    return attributes;
+}
+
 void ClassInit(gpointer klass, gpointer) {
     auto* object = static_cast<AtkObjectClass*>(klass);
     object->get_n_children = GetNChildren;
     object->ref_child = RefChild;
     object->get_index_in_parent = GetIndexInParent;
     object->ref_state_set = RefStateSet;
+    object->get_attributes = GetAttributes;
 }
 
 GType TypeFor(unsigned interfaces) {
@@ -152,10 +175,18 @@ TRect BoundsOf(const Node& node) {
         return {0, 0, bridge.menuPlace.Width, bridge.menuPlace.Height};
     }
     if (node.kind == Kind::Note) return {0, 0, bridge.notePlace.Width, bridge.notePlace.Height};
-    if (node.kind == Kind::Item) return static_cast<const TListBox*>(node.control)->ItemBounds(node.item);
-    if (node.control != nullptr) return node.control->Bounds();
+    if (node.kind == Kind::Alert || node.kind == Kind::AlertText || node.kind == Kind::AlertButton) {
+        const TRect box = bridge.alertPlace.box ? bridge.alertPlace.box() : TRect{0, 0, 0, 0};
+        return node.kind == Kind::AlertText     ? bridge.alertPlace.message
+               : node.kind == Kind::AlertButton ? bridge.alertPlace.button
+                                                : TRect{0, 0, box.Width, box.Height};
+    }
     const TRect client = node.form != nullptr ? node.form->ClientBounds() : TRect{0, 0, 0, 0};
-    return {0, 0, client.Width, client.Height};
+    if (node.control == nullptr) return {0, 0, client.Width, client.Height};
+    // The part drawn: inside the parent, and so inside the window.
+    const TRect own = node.kind == Kind::Item ? static_cast<const TListBox*>(node.control)->ItemShownBounds(node.item)
+                                              : node.control->Bounds();
+    return node.parent != nullptr && node.parent->form != nullptr ? Intersection(own, BoundsOf(*node.parent)) : own;
 }
 
 void Place(const Node& node, const TRect& bounds, gint* x, gint* y, gint* width, gint* height,
@@ -167,6 +198,9 @@ void Place(const Node& node, const TRect& bounds, gint* x, gint* y, gint* width,
                         node.kind == Kind::MenuSeparator;
     if (inMenu && coords == ATK_XY_SCREEN) client = State().menuPlace;
     if (node.kind == Kind::Note && coords == ATK_XY_SCREEN) client = State().notePlace;
+    // The error box's parts are placed in its window.
+    const bool inBox = node.kind == Kind::Alert || node.kind == Kind::AlertText || node.kind == Kind::AlertButton;
+    if (inBox && coords == ATK_XY_SCREEN && State().alertPlace.box) client = State().alertPlace.box();
     *x = client.Left + bounds.Left;
     *y = client.Top + bounds.Top;
     *width = bounds.Width;

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "forms/access/char_kinds.h"
 #include "forms/access/node.h"
 #include "forms/scaling.h"
 #include "forms/text_spans.h"
 #include "forms/toolkit.h"
+#include "forms/word_rules.h"
 
 namespace forms::access {
 
@@ -281,7 +281,10 @@ struct Characters {
         }
         bytes.push_back(text.size());
         std::vector<TCharKind> kinds;
-        for (std::size_t i = 0; i < characters.size(); ++i) kinds.push_back(KindOf(characters, i));
+        for (std::size_t i = 0; i < characters.size(); ++i) {
+            kinds.push_back(CharKindOf(i > 0 ? characters[i - 1] : 0, characters[i],
+                                       i + 1 < characters.size() ? characters[i + 1] : 0));
+        }
         std::vector<int> lineStarts;
         for (std::size_t byte : control.LineStarts(from, to)) {
             lineStarts.push_back(

@@ -5,6 +5,7 @@ and driven through AT-SPI with pyatspi, as Orca does."""
 import os
 import select
 import shutil
+import subprocess
 import tempfile
 import unittest
 
@@ -13,7 +14,7 @@ import pyatspi
 import screen
 from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 
-from main_window_layout import CALCULATE, CRYSTAL, EXE, MEMO, RESULTS, SCREENSHOTS, TITLE
+from main_window_layout import BAUDS, CALCULATE, CRYSTAL, EXE, MEMO, RESULTS, SCREENSHOTS, TITLE
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
 
@@ -27,7 +28,25 @@ EXPECTED = [
 ]
 
 
+def extents(accessible):
+    return accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+
+def inside(box, outer):
+    return (outer.x <= box.x and box.x + box.width <= outer.x + outer.width and outer.y <= box.y and
+            box.y + box.height <= outer.y + outer.height)
+
+
+def descendants(accessible):
+    """Everything under an object, at every depth."""
+    for child in accessible:
+        yield child
+        yield from descendants(child)
+
+
 class AccessibilityTest(SessionTestCase):
+    screen = (2048, 1536)  # room for the window at three times its size, at 288 dots per inch
+
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -125,6 +144,84 @@ class AccessibilityTest(SessionTestCase):
         button.queryAction().doAction(0)
         self.x.wait_no_window("^Vantorel$")
         wait_for(lambda: not any(child.getRole() == pyatspi.ROLE_ALERT for child in self.accessible), "the alert to go")
+
+    def test_what_says_it_is_showing_is_drawn_inside_its_window_and_parent_at_every_scale(self):
+        baud_picks, brgh_picks = [0, 1, 4, 10], [1, 0, 1, 0]
+        self.addCleanup(self.set_dpi, 96)  # as the other tests have it
+        for dpi in (96, 144, 192, 288):
+            with self.subTest(dpi=dpi):
+                self.restart_at(dpi)
+                frame = self.frame()
+                self.assertAlmostEqual(extents(frame).width, 577 * dpi // 96, delta=2)  # scaled
+                baud, brgh = self.control(pyatspi.ROLE_LIST, "Baud Rate"), self.control(pyatspi.ROLE_LIST, "BRGH")
+                for baud_pick, brgh_pick in zip(baud_picks, brgh_picks):
+                    baud.querySelection().selectChild(baud_pick)
+                    brgh.querySelection().selectChild(brgh_pick)
+                    self.assertDrawnInside(frame)
+                    for items, pick, names in ((baud, baud_pick, BAUDS), (brgh, brgh_pick, ["0", "1"])):
+                        shown = [i for i in range(items.childCount)
+                                 if items[i].getState().contains(pyatspi.STATE_SHOWING)]
+                        # The items in view: a run from the first item drawn, the
+                        # selected one among them; the others keep their names.
+                        self.assertIn(pick, shown, (dpi, items.name))
+                        self.assertEqual(shown, list(range(shown[0], shown[-1] + 1)), (dpi, items.name))
+                        self.assertLessEqual(len(shown), 2, (dpi, items.name))  # one row and a sliver of the next
+                        self.assertLessEqual(extents(items[shown[0]]).y - extents(items).y, 3 * dpi // 96)
+                        self.assertEqual([item.name for item in items], names)
+                        # Each tells its place among them all, out of view too.
+                        last = items[len(names) - 1].getAttributes()
+                        self.assertLessEqual({f"posinset:{len(names)}", f"setsize:{len(names)}"}, set(last))
+
+    def test_the_error_box_and_its_parts_are_where_its_window_is(self):
+        self.control(pyatspi.ROLE_ENTRY, "Crystal (Hz)").queryEditableText().setTextContents("")
+        self.control(pyatspi.ROLE_PUSH_BUTTON, "Calculate").queryAction().doAction(0)
+        # From the moment it is on the bus.
+        alert = wait_for(lambda: next((c for c in self.accessible if c.getRole() == pyatspi.ROLE_ALERT), None),
+                         "the alert")
+        window = self.x.wait_window("^Vantorel$")
+        geometry = self.x.geometry(window)
+        box = extents(alert)
+        self.assertEqual((box.x, box.y, box.width, box.height),
+                         (geometry["x"], geometry["y"], geometry["width"], geometry["height"]))
+        self.assertDrawnInside(alert)
+        message, ok = alert[0], alert[1]
+        self.assertGreater(extents(message).width, 0)
+        self.assertLess(extents(message).y + extents(message).height, extents(ok).y)  # the message above OK
+        # What lies under a point of the box is the box's, as the pointer's review asks.
+        for part in (message, ok):
+            middle = extents(part)
+            found = alert.queryComponent().getAccessibleAtPoint(middle.x + middle.width // 2,
+                                                                middle.y + middle.height // 2, pyatspi.DESKTOP_COORDS)
+            self.assertEqual(found.name, part.name)
+        ok.queryAction().doAction(0)
+        self.x.wait_no_window("^Vantorel$")
+
+    def set_dpi(self, dpi):
+        """The desktop's resolution setting, as a desktop session merges it."""
+        subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi:\t{dpi}\n".encode(), env=self.x.env, check=True,
+                       timeout=TIMEOUT)
+
+    def restart_at(self, dpi):
+        """The program started afresh under resolution dpi."""
+        self.app.stop()
+        self.set_dpi(dpi)
+        self.setUp()
+
+    def assertDrawnInside(self, window):
+        """Every object under window that says it is showing and visible lies
+        inside the window and inside its parent; what does not has no place on
+        screen."""
+        for accessible in descendants(window):
+            states = accessible.getState()
+            box = extents(accessible)
+            if states.contains(pyatspi.STATE_SHOWING):
+                self.assertTrue(states.contains(pyatspi.STATE_VISIBLE), accessible.name)
+                self.assertTrue(box.width > 0 and box.height > 0, (accessible.name, box))
+                for outer in (window, accessible.parent):
+                    self.assertTrue(inside(box, extents(outer)), (accessible.name, box, outer.name, extents(outer)))
+            else:
+                self.assertFalse(states.contains(pyatspi.STATE_VISIBLE), accessible.name)
+                self.assertEqual((box.width, box.height), (0, 0), accessible.name)
 
     def test_empty_edits_of_the_field_through_the_bus_change_nothing(self):
         field = self.control(pyatspi.ROLE_ENTRY, "Crystal (Hz)")

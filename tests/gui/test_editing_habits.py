@@ -1,6 +1,7 @@
 """Editing habits of other desktop programs, as a person meets them in Vantorel:
-a click past the digits, Ctrl+Left and Ctrl+Right by runs of digits, undo in
-the results area, type-ahead in the baud list, dead keys and the Compose key.
+a click past the digits, Ctrl+Left and Ctrl+Right by runs of digits and by
+words in the results, undo in the results area, type-ahead in the baud list,
+dead keys and the Compose key.
 Every case starts the program afresh and is judged by what the clipboard and
 the screen show."""
 
@@ -9,13 +10,12 @@ import unittest
 
 from xsession import Program, SessionTestCase, wait_for
 
-from main_window_layout import (BAUD, BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, FIELD, FIELD_START, MEMO,
-                                RESULTS, SCREENSHOTS, TITLE)
+from main_window_layout import (BAUD, BAUD_LIST, BAUDS, BRGH_LIST, CALCULATE, CRYSTAL, EXE, FIELD, FIELD_START,
+                                MEMO, RESULTS, SCREENSHOTS, TITLE)
 from screen import RED, pixels, run_spans, runs
 from main_window_driver import START_LINES
 
 HIGHLIGHT = (10, 36, 106)  # the selection's background
-BAUDS = ["600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000", "57600", "115200"]
 START_TEXT = "\n".join(START_LINES) + "\n"
 BELOW_THE_LINES = (RESULTS[0], MEMO[1] + MEMO[3] - 12)  # a click there puts the caret after the last line
 
@@ -37,6 +37,13 @@ class EditingHabitsCase(SessionTestCase):
         if self.app:
             self.app.stop()
         self.app = Program(self.x, [EXE], TITLE)
+
+    def restart_at_the_results_start(self):
+        """Started afresh, Calculate pressed, the caret at the start of its lines."""
+        self.restart()
+        self.click(CALCULATE)
+        self.click(BELOW_THE_LINES)
+        self.x.key("ctrl+Home")
 
     def click(self, point, button=1):
         self.x.click(self.app.window, *point, button=button)
@@ -148,6 +155,36 @@ class WordMovesTest(EditingHabitsCase):
                 self.assertEqual(self.x.copy_with("ctrl+c"), expected)
 
 
+    def test_ctrl_arrows_in_the_results_stop_at_word_ends_and_starts_as_on_the_desktop(self):
+        # As in GTK's and Qt's text views: Ctrl+Right to the end of the word,
+        # Ctrl+Left to its start; "=" is no word.
+        moves = [
+            ("Ctrl+Right: the word's end", ["ctrl+Right"], "Required|  Baud = 600"),
+            ("Ctrl+Right twice", ["ctrl+Right"] * 2, "Required  Baud| = 600"),
+            ("Ctrl+Right over the equals sign", ["ctrl+Right"] * 3, "Required  Baud = 600|"),
+            ("Ctrl+Right on to the next line's first word", ["ctrl+Right"] * 4, "Generated|"),
+            ("Ctrl+Left from the next line: the last word's start", ["Down", "ctrl+Left"], "Required  Baud = |600"),
+            ("Ctrl+Left over the equals sign", ["Down", "ctrl+Left", "ctrl+Left"], "Required  |Baud = 600"),
+        ]
+        for name, keys, expected in moves:
+            with self.subTest(name):
+                self.restart_at_the_results_start()
+                self.run_steps(keys + ["type:|"])
+                lines = self.x.read_text_area(self.app.window, BELOW_THE_LINES).split("\n")
+                self.assertIn(expected, lines[:2] + lines[1].split()[:1], lines)
+        selections = [
+            ("Shift+Ctrl+Right twice", ["ctrl+shift+Right"] * 2, "Required  Baud"),
+            ("Shift+Ctrl+Left back over a word", ["ctrl+Right"] * 3 + ["ctrl+shift+Left"], "600"),
+            ("Shift+Right goes on from a word's selection", ["ctrl+shift+Right", "shift+Right"], "Required "),
+            ("Shift+Ctrl+Left undoes Shift+Ctrl+Right", ["ctrl+shift+Right"] * 2 + ["ctrl+shift+Left"], "Required  "),
+        ]
+        for name, keys, expected in selections:
+            with self.subTest(name):
+                self.restart_at_the_results_start()
+                self.run_steps(keys)
+                self.assertEqual(self.x.copy_with("ctrl+c"), expected)
+
+
 class ResultsUndoTest(EditingHabitsCase):
     def test_undo_in_the_results_takes_back_only_what_was_typed_or_pasted(self):
         cases = [
@@ -186,10 +223,7 @@ class ArrowOnASelectionTest(EditingHabitsCase):
         ]
         for name, steps, expected in cases:
             with self.subTest(name):
-                self.restart()
-                self.click(CALCULATE)
-                self.click(BELOW_THE_LINES)
-                self.x.key("ctrl+Home")
+                self.restart_at_the_results_start()
                 self.run_steps(steps + ["type:X"])
                 self.assertEqual(self.x.read_text_area(self.app.window, BELOW_THE_LINES).split()[0], expected)
 

@@ -14,7 +14,7 @@ import unittest
 import pyatspi
 
 import screen
-from main_window_layout import MEMO
+from main_window_layout import BAUDS, MEMO
 from screen_reader import Orca
 from xsession import Program, XSession, tools_missing, wait_for
 
@@ -337,6 +337,21 @@ class StepsBesideGtk(OrcaSessionTestCase):
         if after or len(gtk) > 1 and not silently:
             self.assertRegex(after, rf"^Crystal \(Hz\).*\b4000000\s*{self.selected}\.?$", (ours, gtk))
 
+    def find(self, test):
+        """The program's object on the bus that passes test; None while there is none."""
+        for application in pyatspi.Registry.getDesktop(0):
+            if application is not None and application.get_process_id() == self.app.process.pid:
+                return pyatspi.findDescendant(application, test)
+        return None
+
+    def rest_on(self, point):
+        """Rests the pointer on a point and returns all that Orca said."""
+        self.orca.wait_idle()
+        mark = self.orca.mark()
+        self.x.xdotool("mousemove", *point)
+        self.orca.wait_idle(quiet=1.5)
+        return self.orca.spoken(mark)
+
     @staticmethod
     def calculate_and_go_to_the_results():
         return [("Tab", "Tab"), ("space",), ("Tab", "Tab")]
@@ -454,16 +469,108 @@ class BesideTheGtkWindowTest(StepsBesideGtk):
         self.assertEqual(self.orca.aloud(mark)[-1], space, self.orca.aloud(mark))
 
 
+# Orca's flat review keys, as the keypad sends them with Num Lock off: the
+# current line, the line above and the line below.
+THIS_LINE, LINE_ABOVE, LINE_BELOW = "KP_Up", "KP_Home", "KP_Prior"
+
+
+def words(lines):
+    """The words of what Orca said for lines, one list of utterances a line."""
+    return " ".join(" ".join(line) for line in lines).split()
+
+
+class ReviewByPositionTest(StepsBesideGtk):
+    """What Orca reviews by position (flat review, the pointer) is what the
+    screen shows, as over the GTK 3 reference window; and the word moves it
+    reads are the desktop's."""
+
+    def review_down(self):
+        """The current line in flat review and each line below it, as Orca reads
+        them, until it reads nothing new (past the last line)."""
+        lines = [self.hear(THIS_LINE)]
+        while len(lines) < 12:
+            line = self.hear(LINE_BELOW)
+            if not line or line == lines[-1]:
+                break
+            lines.append(line)
+        return lines
+
+    def test_flat_review_reads_the_lines_as_drawn_blank_lines_too(self):
+        heard = {}
+        for program in (REFERENCE, EXE):
+            if program == EXE:
+                self.start_and_hear_the_way_to_the_results()
+            else:
+                self.start(REFERENCE)
+                for keys in self.calculate_and_go_to_the_results():
+                    self.hear(*keys)
+            self.hear("shift+Tab", said=[r"^Crystal \(Hz\)"] if program == EXE else [])  # the field
+            heard[program] = self.review_down()
+            self.stop()
+        ours, gtk = heard[EXE], heard[REFERENCE]
+        # The lists' items are read as each window draws them (GTK's lists are
+        # taller, and not every Orca reads GTK's second list): Vantorel's, the
+        # selected ones and the top of the next, never one out of view. All else,
+        # from the line of the baud list's first item on, as in GTK: the results'
+        # lines, the blank one too, and Calculate.
+        items = set(BAUDS) | {"0", "1"}
+        start = lambda lines: next(i for i, line in enumerate(lines) if "600" in words([line]))
+        rest = lambda lines: [w for w in words(lines[start(lines):]) if w not in items and w != "4000000"]
+        self.assertEqual(rest(ours), rest(gtk), (ours, gtk))
+        self.assertLessEqual({"600", "0"}, set(words(ours)) & items, ours)
+        self.assertLessEqual(set(words(ours)) & items, {"600", "1200", "0", "1"}, ours)
+        if ["blank"] in gtk:  # the empty line of the results, a line of its own as GTK's
+            self.assertIn(["blank"], ours)
+
+    def test_the_error_box_in_flat_review_and_under_the_pointer(self):
+        review = [(THIS_LINE,), (LINE_ABOVE,), (LINE_BELOW,)]
+        heard, pointed = {}, {}
+        for program in (REFERENCE, EXE):
+            self.x.xdotool("mousemove", 0, 0)
+            self.start(program)
+            self.hear("shift+Tab", "shift+Tab")
+            self.hear("Delete")
+            self.hear("shift+Tab", said=[rf"^{self.calculate}"] if program == EXE else [])
+            self.hear("space", said=[rf"^{self.ok}"] if program == EXE else [])
+            heard[program] = [self.hear(*keys) for keys in review]
+            # Under the pointer: the box's message, then its button, where the bus says they are.
+            box = wait_for(lambda: self.find(lambda o: o.getRole() == pyatspi.ROLE_ALERT), "the box on the bus")
+            parts = [wait_for(lambda: pyatspi.findDescendant(box, lambda o: MESSAGE in o.name), "the message"),
+                     wait_for(lambda: pyatspi.findDescendant(box, lambda o: o.name == "OK"), "the button")]
+            pointed[program] = []
+            for part in parts:
+                extents = part.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                pointed[program].append(self.rest_on((extents.x + extents.width // 2,
+                                                      extents.y + extents.height // 2)))
+            self.hear("Return")
+            self.stop()
+        # Flat review: OK, the message, OK, as in GTK's box.
+        for ours, theirs in zip(heard[EXE], heard[REFERENCE]):
+            self.assertSaidAsGtk(ours, theirs)
+        # The pointer reads the box, if anything (GTK's is silent), never the window behind it.
+        behind = ["Vantorel for PIC", "Baud Rate", "BRGH", "Crystal", "Calculate", "Results", "List"]
+        for said, part in zip(pointed[EXE], (MESSAGE, "OK")):
+            self.assertFalse([s for s in said if any(name in s for name in behind)], pointed)
+            self.assertFalse(set(BAUDS) & set(words([said])), pointed)
+            if said:  # the part, or a word of it (Orca 48 reads a word where it read a line level with it)
+                self.assertTrue(any(set(re.findall(r"\w+", s)) & set(re.findall(r"\w+", part)) for s in said), pointed)
+
+    def test_word_moves_stop_at_word_ends_as_in_gtk(self):
+        steps = self.calculate_and_go_to_the_results() + [("ctrl+Home",)] + [("ctrl+Right",)] * 5 + [
+            ("ctrl+Left",), ("ctrl+Left",), ("ctrl+Home",), ("ctrl+shift+Right", "ctrl+shift+Right"),
+            ("Insert+shift+Up",), ("shift+Tab",), ("Home",), ("ctrl+Right",), ("ctrl+Left",)]
+        gtk = self.in_the_reference(steps)
+        self.start_and_hear_the_way_to_the_results()
+        for step in range(3, len(steps)):
+            if steps[step] == ("shift+Tab",):  # to the field, named as the module's docstring says
+                self.hear(*steps[step], said=[r"^Crystal \(Hz\)"])
+                continue
+            self.assertSaidAsGtk(self.hear(*steps[step], said=[re.escape(s) for s in gtk[step]]), gtk[step])
+
+
 class MouseReviewTest(StepsBesideGtk):
     """Orca's mouse review: the pointer resting on the results' lines reads
     each, as over the GTK 3 reference window's."""
-
-    def find(self, test):
-        """The program's object on the bus that passes test; None while there is none."""
-        for application in pyatspi.Registry.getDesktop(0):
-            if application is not None and application.get_process_id() == self.app.process.pid:
-                return pyatspi.findDescendant(application, test)
-        return None
 
     def button_point(self):
         """The middle of the Calculate button, from the program's own extents."""
@@ -504,13 +611,6 @@ class MouseReviewTest(StepsBesideGtk):
                 start = None
         origin = self.x.geometry(self.app.window)
         return [(origin["x"] + left + 12, origin["y"] + top + band) for band in bands]
-
-    def rest_on(self, point):
-        self.orca.wait_idle()
-        mark = self.orca.mark()
-        self.x.xdotool("mousemove", *point)
-        self.orca.wait_idle(quiet=1.5)
-        return self.orca.spoken(mark)
 
     def test_the_lines_under_the_pointer_are_read(self):
         heard = {}

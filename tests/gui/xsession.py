@@ -225,14 +225,16 @@ def tools_missing():
 
 
 class SessionTestCase(unittest.TestCase):
-    """Tests that share one display: self.x."""
+    """Tests that share one display: self.x, of the size screen says."""
+
+    screen = (1024, 768)
 
     @classmethod
     def setUpClass(cls):
         missing = tools_missing()
         if missing:
             raise RuntimeError(f"missing tools: {missing}")
-        cls.x = XSession()
+        cls.x = XSession(*cls.screen)
 
     @classmethod
     def tearDownClass(cls):
