@@ -35,10 +35,12 @@ def wait_for(probe, what, timeout=TIMEOUT, interval=0.02):
 class XSession:
     """One Xvfb display for the tests of one module."""
 
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, font_path=None):
+        """font_path: the server's core fonts ("built-ins": only those compiled in,
+        as on a desktop without any installed)."""
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", "1", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
-             "-noreset"],
+             "-noreset"] + (["-fp", font_path] if font_path else []),
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
         number = self.server.stdout.readline().decode().strip()
         if not number:
