@@ -57,6 +57,8 @@ class InputMethod:
     name = ""
     # Whether the GTK window's typing through it is steady enough to judge by.
     reference_types = True
+    # Whether each program meets a server of its own.
+    fresh_for_each_program = False
 
     def __init__(self, x, home):
         self.x, self.home = x, home
@@ -107,6 +109,9 @@ class Fcitx5(InputMethod):
 
 class IBus(InputMethod):
     name = "ibus"
+    # After a program that was composing is killed, the keys of the next one (the
+    # GTK window's as Vantorel's) go past anthy.
+    fresh_for_each_program = True
 
     def command(self):
         return ["ibus-daemon", "--xim"]
@@ -122,9 +127,10 @@ class IBus(InputMethod):
                  timeout=TIMEOUT * 3)
 
     def on(self):
-        # The engine of the context that has the keyboard, in hiragana: anthy
-        # starts in its Latin mode, and Ctrl+J is its key for hiragana.
-        self.ibus("engine", "anthy")
+        # Anthy, in hiragana: it starts in its Latin mode, and Ctrl+J is its key
+        # for hiragana. Set again, the engine would start anew, in Latin.
+        if self.ibus("engine") != "anthy":
+            self.ibus("engine", "anthy")
         self.x.key("ctrl+j")
 
 
@@ -174,6 +180,8 @@ class RealInputMethodCase(unittest.TestCase):
         cls.home.cleanup()
 
     def start(self, args):
+        if self.im.fresh_for_each_program:
+            self.im.start()
         app = Program(self.x, args, TITLE, {"LANG": LOCALE, "XMODIFIERS": f"@im={self.im.name}",
                                             "GTK_IM_MODULE": "xim", "NO_AT_BRIDGE": "1"})
         self.addCleanup(app.stop)
@@ -211,16 +219,21 @@ class RealInputMethodCase(unittest.TestCase):
                     self.x.click(app.window, *point)
                     self.x.key("Home")
                     self.im.on()
-                    before = self.x.screenshot(os.path.join(SCREENSHOTS, f"im-{self.im.name}-before.png"))
-                    after = os.path.join(SCREENSHOTS, f"im-{self.im.name}-{name[0]}-{left}.png")
+                    shot = os.path.join(SCREENSHOTS, f"im-{self.im.name}-{name[0]}-{left}.png")
+                    before = self.x.screenshot(shot.replace(".png", "-before.png"))
                     self.x.type("ni")
-                    area = wait_for(lambda: changed_area(before, self.x.screenshot(after)), "the composition to show")
+                    composing = wait_for(lambda: changed_area(before, self.x.screenshot(shot)) and shot,
+                                         "the composition to show")
+                    # What giving up the composition takes away again: composed, not typed.
+                    self.x.key("Escape")
+                    given_up = shot.replace(".png", "-given-up.png")
+                    area = wait_for(lambda: changed_area(composing, self.x.screenshot(given_up)),
+                                    "the composition to go")
                     origin = self.x.geometry(app.window)
                     at = (area[0] - origin["x"], area[1] - origin["y"])
                     # Over the control, or just below its caret: not at the window's corner.
                     self.assertTrue(left - 8 <= at[0] < left + width and top <= at[1] <= top + height + BELOW_CARET,
                                     f"{name}: composition at {at}, the control at {(left, top, width, height)}")
-                    self.x.key("Escape")
                     self.im.off()
                     app.stop()
 
