@@ -57,8 +57,6 @@ class InputMethod:
     name = ""
     # Whether the GTK window's typing through it is steady enough to judge by.
     reference_types = True
-    # Whether each program meets a server of its own.
-    fresh_for_each_program = False
 
     def __init__(self, x, home):
         self.x, self.home = x, home
@@ -109,9 +107,6 @@ class Fcitx5(InputMethod):
 
 class IBus(InputMethod):
     name = "ibus"
-    # After a program that was composing is killed, the keys of the next one (the
-    # GTK window's as Vantorel's) go past anthy.
-    fresh_for_each_program = True
 
     def command(self):
         return ["ibus-daemon", "--xim"]
@@ -171,7 +166,6 @@ class RealInputMethodCase(unittest.TestCase):
         cls.x = XSession(font_path="built-ins")
         cls.home = tempfile.TemporaryDirectory(prefix="input-method-")
         cls.im = cls.peer(cls.x, cls.home.name)
-        cls.im.start()
 
     @classmethod
     def tearDownClass(cls):
@@ -180,18 +174,20 @@ class RealInputMethodCase(unittest.TestCase):
         cls.home.cleanup()
 
     def start(self, args):
-        if self.im.fresh_for_each_program:
-            self.im.start()
+        # A server of its own for each program: one left on, or composing for a
+        # program that was killed, would meet the next one so (ibus then lets the
+        # next one's keys go past anthy, the GTK window's as Vantorel's).
+        self.im.start()
         app = Program(self.x, args, TITLE, {"LANG": LOCALE, "XMODIFIERS": f"@im={self.im.name}",
                                             "GTK_IM_MODULE": "xim", "NO_AT_BRIDGE": "1"})
         self.addCleanup(app.stop)
         return app
 
     def programs(self):
-        """Vantorel and the GTK window, each with its field and results area: a
+        """The GTK window and Vantorel, each with its field and results area: a
         point to click and the control's place."""
-        return (("Vantorel", [EXE], ((FIELD_START, FIELD), (RESULTS, MEMO))),
-                ("GTK 3", [REFERENCE], ((GTK_FIELD_POINT, GTK_FIELD), (GTK_RESULTS_POINT, GTK_RESULTS))))
+        return (("GTK 3", [REFERENCE], ((GTK_FIELD_POINT, GTK_FIELD), (GTK_RESULTS_POINT, GTK_RESULTS))),
+                ("Vantorel", [EXE], ((FIELD_START, FIELD), (RESULTS, MEMO))))
 
     def test_digits_committed_in_one_piece_are_typed_into_the_field(self):
         for name, args, ((field_point, _), _) in self.programs():
@@ -274,10 +270,8 @@ class UimTest(RealInputMethodCase):
         self.assertEqual((field, self.x.read_text_area(app.window, RESULTS)), ("1200000", "é€"))
 
     def test_a_server_that_stops_or_dies_while_a_key_waits_is_passed_over(self):
-        self.addCleanup(self.im.start)  # for the tests after this one
         for dies in (False, True):
             with self.subTest(dies=dies):
-                self.im.start()  # a server of its own for each case
                 app = self.start([EXE])
                 self.x.click(app.window, *RESULTS)
                 self.im.on()
@@ -298,7 +292,6 @@ class UimTest(RealInputMethodCase):
                 self.x.command(CLOSE_HELPER, str(app.window))
                 self.assertEqual(app.exit_code(), 0)
                 self.assertEqual(self.said(app, 0.2), "")
-                self.im.stop()
 
 
 del RealInputMethodCase
