@@ -239,6 +239,18 @@ XFontSet PreeditFontSet(Display* display) {
     return state.fontSet;
 }
 
+// A server lost while its input method was being opened: what Xlib made of it
+// is left alone (Xlib's waits on it now fail at once) and not used.
+bool LostWhileOpening(XIM& im, XIC& ic) {
+    State& state = The();
+    if (!state.lost) return false;
+    state.lost = false;
+    state.leftAlone = state.leftAlone || im != nullptr;
+    im = nullptr;
+    ic = nullptr;
+    return true;
+}
+
 XIC CreateContext(Display* display, XIM im, Window xid, bool overTheSpot) {
     State& state = The();
     if (overTheSpot && PreeditFontSet(display) != nullptr) {
@@ -279,12 +291,7 @@ void Open() {
             WatchServerWindow(display, owner);
             im = OpenWith(display, state.userModifiers.c_str());
             if (im != nullptr && !state.lost) ic = CreateContext(display, im, xid, Supports(im, kOverTheSpot));
-            if (state.lost) {  // left alone: Xlib's waits on it would now fail at once
-                state.lost = false;
-                state.leftAlone = state.leftAlone || im != nullptr;
-                im = nullptr;
-                ic = nullptr;
-            } else if (ic == nullptr && im != nullptr) {
+            if (!LostWhileOpening(im, ic) && ic == nullptr && im != nullptr) {
                 XCloseIM(im);
                 im = nullptr;
             }
@@ -293,17 +300,12 @@ void Open() {
     if (im == nullptr) {
         state.server.clear();
         state.serverWindow = None;
+        // Modifiers that name no server may still reach one: the default server.
         im = OpenWith(display, server.empty() && !state.passedOver ? state.userModifiers.c_str() : kXlibsOwn);
-        // What the modifiers name without a server may be a server after all (the default one).
         if (im != nullptr && !state.lost) ic = CreateContext(display, im, xid, false);
-        if (state.lost) {
-            state.lost = false;
-            state.leftAlone = true;
-            im = nullptr;
-            ic = nullptr;
-        }
-        if (ic == nullptr && im != nullptr) {
-            XCloseIM(im);
+        LostWhileOpening(im, ic);
+        if (ic == nullptr) {
+            if (im != nullptr) XCloseIM(im);
             im = OpenWith(display, kXlibsOwn);
             if (im != nullptr) ic = CreateContext(display, im, xid, false);
         }
