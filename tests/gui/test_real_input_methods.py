@@ -11,7 +11,6 @@ minimal desktop without xfonts-base."""
 
 import os
 import re
-import select
 import shutil
 import signal
 import subprocess
@@ -245,19 +244,6 @@ class IBusTest(RealInputMethodCase):
 class UimTest(RealInputMethodCase):
     peer = Uim
 
-    def said(self, app, seconds, lines=None):
-        """What the program wrote to standard error within the time, or up to the
-        end of so many lines."""
-        text, deadline = b"", time.monotonic() + seconds
-        while (left := deadline - time.monotonic()) > 0 and select.select([app.process.stderr], [], [], left)[0]:
-            chunk = os.read(app.process.stderr.fileno(), 4096)
-            if not chunk:
-                break
-            text += chunk
-            if lines is not None and text.count(b"\n") >= lines:
-                break
-        return text.decode()
-
     def typing_goes_on(self, app):
         """Digits in the field, composed characters in the results area, read back
         through the clipboard."""
@@ -282,7 +268,7 @@ class UimTest(RealInputMethodCase):
                 if dies:
                     self.im.stop()
                 why = "has gone away" if dies else "does not answer"
-                self.assertEqual(self.said(app, TIMEOUT, lines=1),
+                self.assertEqual(app.said(TIMEOUT, lines=1),
                                  f'Vantorel: passing over the input method "uim", which {why}\n')
                 # Within the half second the program waits, and a little more to say it.
                 self.assertLess(time.monotonic() - started, 0.5 + TIMEOUT / 20)
@@ -291,7 +277,7 @@ class UimTest(RealInputMethodCase):
                 # The window manager's close, with the server still stopped.
                 self.x.command(CLOSE_HELPER, str(app.window))
                 self.assertEqual(app.exit_code(), 0)
-                self.assertEqual(self.said(app, 0.2), "")
+                self.assertEqual(app.said(0.2), "")
 
 
 del RealInputMethodCase

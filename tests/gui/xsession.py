@@ -4,6 +4,7 @@ screenshots. Every wait polls for the state it needs, with a time limit."""
 
 import os
 import re
+import select
 import shutil
 import subprocess
 import tempfile
@@ -203,6 +204,19 @@ class Program:
 
     def alive(self):
         return self.process.poll() is None
+
+    def said(self, seconds, lines=None):
+        """What the program wrote to standard error within the time, or up to the
+        end of so many lines."""
+        text, deadline = b"", time.monotonic() + seconds
+        while (left := deadline - time.monotonic()) > 0 and select.select([self.process.stderr], [], [], left)[0]:
+            chunk = os.read(self.process.stderr.fileno(), 4096)
+            if not chunk:
+                break
+            text += chunk
+            if lines is not None and text.count(b"\n") >= lines:
+                break
+        return text.decode()
 
     def exit_code(self, timeout=TIMEOUT):
         return self.process.wait(timeout=timeout)
