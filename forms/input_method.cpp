@@ -384,12 +384,20 @@ int KeepInputContext(void* raw, void*) {
 
 enum class Wait { Other, Connecting, Reading };
 
+using IfEventFunction = int (*)(Display*, XEvent*, Predicate, XPointer);
+
+// Xlib's own XIfEvent: the next definition after the program's.
+IfEventFunction XlibsIfEvent() {
+    static const auto xlibs = reinterpret_cast<IfEventFunction>(dlsym(RTLD_NEXT, "XIfEvent"));
+    return xlibs;
+}
+
 // Which of Xlib's input-method waits the predicate is: it accepts the message
-// that connects, or one that carries the protocol. Only Xlib's own predicates
-// are asked.
+// that connects, or one that carries the protocol. Only predicates of Xlib's
+// own (in the library that defines its XIfEvent) are asked.
 Wait WaitOf(Display* display, Predicate predicate, XPointer arg) {
     Dl_info xlib{}, theirs{};
-    if (dladdr(reinterpret_cast<void*>(&XOpenIM), &xlib) == 0 ||
+    if (dladdr(reinterpret_cast<void*>(XlibsIfEvent()), &xlib) == 0 ||
         dladdr(reinterpret_cast<void*>(predicate), &theirs) == 0 || xlib.dli_fbase != theirs.dli_fbase) {
         return Wait::Other;
     }
@@ -458,9 +466,7 @@ int BoundedWait(Display* display, XEvent* event, Predicate predicate, XPointer a
 int IfEvent(Display* display, XEvent* event, Predicate predicate, XPointer arg) {
     const Wait wait = WaitOf(display, predicate, arg);
     if (wait != Wait::Other) return BoundedWait(display, event, predicate, arg, wait);
-    using Real = int (*)(Display*, XEvent*, Predicate, XPointer);
-    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XIfEvent"));
-    return real(display, event, predicate, arg);
+    return XlibsIfEvent()(display, event, predicate, arg);
 }
 
 }  // namespace
