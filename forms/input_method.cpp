@@ -66,7 +66,8 @@ using Predicate = Bool (*)(Display*, XEvent*, XPointer);
 // How long a named input-method server may take to answer: a live one answers
 // in a millisecond or two even on a loaded machine.
 constexpr auto kAnswerLimit = std::chrono::milliseconds(500);
-// How often a wait for a server looks whether the server's window is still there.
+// How often a wait for a server looks at the queue again though the connection
+// brought nothing new (what arrived may sit in Xlib's buffer already).
 constexpr int kLookEveryMs = 20;
 
 // What the toolkit's own attempts to open an input method are made with.
