@@ -9,6 +9,8 @@ within a moment, and typing, the Compose key, the clipboard and the window
 manager's close go on. The display has no core fonts but the server's own, as a
 minimal desktop without xfonts-base."""
 
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -50,6 +52,23 @@ Layout=
 """
 
 
+def selection_owner(x, selection):
+    """The window that owns a selection on the display, or 0: the X server drops
+    a killed client's ownership only once it has seen the connection close."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XInternAtom.argtypes = (ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int)
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XGetSelectionOwner.argtypes = (ctypes.c_void_p, ctypes.c_ulong)
+    xlib.XGetSelectionOwner.restype = ctypes.c_ulong
+    xlib.XCloseDisplay.argtypes = (ctypes.c_void_p,)
+    display = xlib.XOpenDisplay(x.display.encode())
+    try:
+        return xlib.XGetSelectionOwner(display, xlib.XInternAtom(display, selection.encode(), 0))
+    finally:
+        xlib.XCloseDisplay(display)
+
+
 class InputMethod:
     """A real input-method server on the display: name is what XMODIFIERS names."""
 
@@ -67,12 +86,16 @@ class InputMethod:
 
     def start(self):
         self.stop()
-        # A server killed before left its name in the root window's list.
+        selection = f"@server={self.name}"
+        # A server killed before holds its name until the X server has seen it go,
+        # and leaves it in the root window's list.
+        wait_for(lambda: not selection_owner(self.x, selection), f"the {self.name} before to go")
         self.x.command("xprop", "-root", "-remove", "XIM_SERVERS")
         self.process = subprocess.Popen(self.command(), env=self.env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                         start_new_session=True)
-        wait_for(lambda: f"@server={self.name}" in self.x.command("xprop", "-root", "XIM_SERVERS", check=False),
+        wait_for(lambda: selection_owner(self.x, selection) and
+                 selection in self.x.command("xprop", "-root", "XIM_SERVERS", check=False),
                  f"{self.name} to register", timeout=TIMEOUT * 3)
 
     def stop(self):
