@@ -43,7 +43,7 @@ void TStrings::CheckIndex(int index, int count) {
 // ----- TControl
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
-TControl::~TControl() = default;
+TControl::~TControl() { native::ForgetInputControl(*this); }
 
 void TControl::DropNative() { native_.reset(); }
 
@@ -52,7 +52,7 @@ TControlListener* TControl::Listener() { return TheListener(); }
 
 void TControl::FocusReceived() {
     // Typing may compose: the input method is opened for the first text control that has the keyboard.
-    if (dynamic_cast<const TTextControl*>(this) != nullptr) native::WantInputMethod();
+    if (const auto* text = dynamic_cast<const TTextControl*>(this)) native::WantInputMethod(*text);
     if (auto* owner = dynamic_cast<TFocusOwner*>(Owner())) owner->NoteFocus(*this);
     if (TControlListener* listener = Listener()) listener->FocusReceived(*this);
 }

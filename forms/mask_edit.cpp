@@ -318,8 +318,8 @@ private:
                        ctrl || (state & (FL_ALT | FL_META)) || Fl::event_length() == 0) {
                 used = false;  // not the field's: navigation, shortcuts, modifiers alone
             } else {
-                // A digit of any script the field knows; anything else is refused.
-                return mask.TypeCharacter(std::string(Fl::event_text(), static_cast<std::size_t>(Fl::event_length())));
+                // A key's character, or what an input method commits at once.
+                return mask.TypeText(std::string(Fl::event_text(), static_cast<std::size_t>(Fl::event_length())));
             }
             return true;
         });

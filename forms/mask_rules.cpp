@@ -160,10 +160,16 @@ void TEditMask::BlankSelection() {
     caret_ = anchor_ = SelectionStart();
 }
 
-bool TEditMask::TypeCharacter(const std::string& character) {
-    const std::string digit = WithAsciiDigits(character);
-    if (digit.size() != 1) return Refuse({TRefusalKind::NotADigit});
-    return Type(digit[0]);
+bool TEditMask::TypeText(const std::string& text) {
+    const std::string digits = WithAsciiDigits(text);
+    if (digits.empty()) return Refuse({TRefusalKind::NotADigit});
+    bool all = true;
+    for (std::size_t i = 0; i < digits.size();) {
+        // A lead byte is never a digit: a character of several bytes is refused whole.
+        all = Type(digits[i]) && all;
+        for (++i; i < digits.size() && (static_cast<unsigned char>(digits[i]) & 0xC0) == 0x80;) ++i;
+    }
+    return all;
 }
 
 bool TEditMask::Refuse(TRefusal refusal) {

@@ -78,8 +78,10 @@ public:
     /// that an edit refused without a word (Backspace at the start) has none.
     const TRefusal& Refusal() const { return refusal_; }
     void ForgetRefusal() { refusal_ = {}; }
-    /// Types one character given as UTF-8: a digit of any script the field knows.
-    bool TypeCharacter(const std::string& character);
+    /// Types UTF-8 text as its keys would, one character after another (an input
+    /// method commits several at once): digits of any script the field knows are
+    /// typed, anything else is refused. False when any character was refused.
+    bool TypeText(const std::string& text);
     /// Ctrl+Backspace: blanks the selection, else the run of digits (and the
     /// blanks) back to where Ctrl+Left goes, moving the caret there.
     bool DeleteRunBefore();

@@ -206,7 +206,7 @@ TEST(MaskRefusals, SayWhyInTheirNotes) {
         forms::TEditMask mask("999999999;0; ");
         mask.SetText("4000000");
         mask.MoveCaret(c.caret);
-        const bool taken = c.typed != nullptr ? mask.TypeCharacter(c.typed) : mask.Paste(c.pasted);
+        const bool taken = c.typed != nullptr ? mask.TypeText(c.typed) : mask.Paste(c.pasted);
         EXPECT_FALSE(taken) << c.note;
         EXPECT_EQ(mask.Content(), "4000000  ") << c.note;
         EXPECT_FALSE(mask.CanUndo()) << c.note;

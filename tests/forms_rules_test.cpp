@@ -166,13 +166,39 @@ TEST(MaskSelection, SelectAllReachesTheLastDigitAndSelectsNothingInABlankField) 
     EXPECT_EQ(mask.SelectionEnd(), 7u);
 }
 
+// What an input method commits at once is typed as its keys would type it, one
+// character after another from the caret: a refused one is passed over.
+TEST(MaskCommittedText, IsTypedCharacterByCharacter) {
+    const struct {
+        const char* text;
+        bool allTaken;
+        const char* content;
+    } cases[] = {
+        {"12", true, "1200000  "},
+        {"\uFF11\uFF12", true, "1200000  "},  // full-width, as ibus commits them
+        {"1a2", false, "1200000  "},
+        {"\u00E9" "3", false, "3000000  "},
+        {"x", false, "4000000  "},
+        {"123456789", true, "123456789"},
+        {"1234567890", false, "123456789"},  // the tenth finds no position left
+    };
+    for (const auto& c : cases) {
+        TEditMask mask(kMask);
+        mask.SetText("4000000");
+        mask.MoveCaret(0);
+        EXPECT_EQ(mask.TypeText(c.text), c.allTaken) << c.text;
+        EXPECT_EQ(mask.Content(), c.content) << c.text;
+    }
+}
+
 TEST(MaskOtherScripts, DigitsOfOtherScriptsAreTypedAndPastedAsDigits) {
     TEditMask mask(kMask);
     mask.SetText("4000000");
-    for (const char* digit : {"\u0663", "\u06F7", "\uFF19", "5"}) EXPECT_TRUE(mask.TypeCharacter(digit)) << digit;
+    for (const char* digit : {"\u0663", "\u06F7", "\uFF19", "5"}) EXPECT_TRUE(mask.TypeText(digit)) << digit;
     EXPECT_EQ(mask.Content(), "3795000  ");
-    // Not digits: the Arabic decimal separator, a superscript, a letter, two digits at once.
-    for (const char* other : {"\u066B", "\u00B2", "a", "12", ""}) EXPECT_FALSE(mask.TypeCharacter(other)) << other;
+    // Not digits: the Arabic decimal separator, a superscript, a letter.
+    for (const char* other : {"\u066B", "\u00B2", "a", ""}) EXPECT_FALSE(mask.TypeText(other)) << other;
+    EXPECT_EQ(mask.Content(), "3795000  ");
     mask.SelectAll();
     EXPECT_TRUE(mask.Paste("\u06F4\u06F0\u06F0\u06F0\u06F0\u06F0\u06F0\n"));  // from a Persian keyboard
     EXPECT_EQ(mask.Text(), "4000000");

@@ -6,10 +6,8 @@ method) works, and goes on working once that server is gone. Judged by the
 window, the field, the results area and what the program says."""
 
 import os
-import select
 import signal
 import subprocess
-import time
 import unittest
 
 from xsession import TIMEOUT, Program, SessionTestCase
@@ -33,16 +31,6 @@ class SilentInputMethodTest(SessionTestCase):
         self.addCleanup(app.stop)
         return app
 
-    def said(self, app, seconds):
-        """What the program wrote to standard error within the time."""
-        text, deadline = b"", time.monotonic() + seconds
-        while (left := deadline - time.monotonic()) > 0 and select.select([app.process.stderr], [], [], left)[0]:
-            chunk = os.read(app.process.stderr.fileno(), 4096)
-            if not chunk:
-                break
-            text += chunk
-        return text.decode()
-
     def type_into_both(self, app):
         """Digits at the start of the field, composed characters in the results area."""
         self.x.click(app.window, *FIELD_START)
@@ -65,14 +53,14 @@ class SilentInputMethodTest(SessionTestCase):
                     # The input method is opened once a text control has the keyboard: the
                     # click into the field. The server is passed over within a moment.
                     self.x.click(app.window, *CRYSTAL)
-                    self.assertEqual(self.said(app, 1.5), PASSED_OVER)
+                    self.assertEqual(app.said(1.5), PASSED_OVER)
                     self.assertEqual(self.type_into_both(app), ("1200000", "é€|"))
                     self.x.screenshot(os.path.join(SCREENSHOTS, "silent-input-method.png"), app.window)
                     # The server goes away mid-session: typing goes on, and nothing more is said.
                     server.kill()
                     server.wait()
                     self.assertEqual(self.type_into_both(app), ("1200000", "é€|"))
-                    self.assertEqual(self.said(app, 0.5), "")
+                    self.assertEqual(app.said(0.5), "")
                     self.assertTrue(app.alive())
                 finally:
                     app.stop()

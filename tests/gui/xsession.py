@@ -4,6 +4,7 @@ screenshots. Every wait polls for the state it needs, with a time limit."""
 
 import os
 import re
+import select
 import shutil
 import subprocess
 import tempfile
@@ -37,12 +38,15 @@ class XSession:
     that another server there already runs (Xwayland under a compositor), which
     the session does not end."""
 
-    def __init__(self, width=1024, height=768, display=None):
+    def __init__(self, width=1024, height=768, display=None, font_path=None):
+        """display: one that exists already (Xwayland's, say) instead of a new Xvfb;
+        font_path: the server's core fonts ("built-ins": only those compiled in, as
+        on a desktop without any installed)."""
         self.server = None
         if display is None:
             self.server = subprocess.Popen(
                 ["Xvfb", "-displayfd", "1", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
-                 "-noreset"],
+                 "-noreset"] + (["-fp", font_path] if font_path else []),
                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
             number = self.server.stdout.readline().decode().strip()
             if not number:
@@ -207,6 +211,19 @@ class Program:
 
     def alive(self):
         return self.process.poll() is None
+
+    def said(self, seconds, lines=None):
+        """What the program wrote to standard error within the time, or up to the
+        end of so many lines."""
+        text, deadline = b"", time.monotonic() + seconds
+        while (left := deadline - time.monotonic()) > 0 and select.select([self.process.stderr], [], [], left)[0]:
+            chunk = os.read(self.process.stderr.fileno(), 4096)
+            if not chunk:
+                break
+            text += chunk
+            if lines is not None and text.count(b"\n") >= lines:
+                break
+        return text.decode()
 
     def exit_code(self, timeout=TIMEOUT):
         return self.process.wait(timeout=timeout)
