@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cctype>
+#ifdef VANTOREL_TIMING_LOG
+#include <chrono>
+#endif
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -416,6 +419,9 @@ private:
     // A paste goes in whole or not at all: one that fails or that the memo
     // cannot take changes nothing.
     void PasteFrom(bool clipboard) {
+#ifdef VANTOREL_TIMING_LOG
+        const auto started = std::chrono::steady_clock::now();
+#endif
         const std::optional<std::string> text = native::ReceiveSelection(clipboard);
         if (text) CheckRoom(*text);
         if (!text || !Takes(*text, SelectedBytes())) {
@@ -429,6 +435,9 @@ private:
         }
         insert(text->c_str());
         show_insert_position();
+#ifdef VANTOREL_TIMING_LOG
+        toolkit::LogToScreen("paste", started);
+#endif
     }
 
     // A drop is a paste where it lands, beside the selection, not over it.

@@ -242,4 +242,14 @@ int GuardedHandle(const std::function<int()>& handler) {
 
 void Beep() { fl_beep(FL_BEEP_ERROR); }
 
+#ifdef VANTOREL_TIMING_LOG
+void LogToScreen(const char* what, std::chrono::steady_clock::time_point start) {
+    Fl::flush();
+    XSync(fl_display, False);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    std::fprintf(stderr, "%s-to-screen-us %lld\n", what,
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
+}
+#endif
+
 }  // namespace forms::toolkit

@@ -3,6 +3,9 @@
 // that no header carries the toolkit; the .cpp files convert.
 #pragma once
 
+#ifdef VANTOREL_TIMING_LOG
+#include <chrono>
+#endif
 #include <exception>
 #include <functional>
 #include <string>
@@ -53,5 +56,11 @@ int GuardedHandle(const std::function<int()>& handler);
 
 /// The error beep, for an edit or a paste that is refused.
 void Beep();
+
+#ifdef VANTOREL_TIMING_LOG
+/// Benchmark builds only: logs "<what>-to-screen-us" with the microseconds from
+/// start to the work's frame being drawn and on the display.
+void LogToScreen(const char* what, std::chrono::steady_clock::time_point start);
+#endif
 
 }  // namespace forms::toolkit
