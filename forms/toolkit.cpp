@@ -5,6 +5,7 @@
 #define FL_INTERNALS
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
+#include <FL/Fl_Device.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
@@ -15,6 +16,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -154,6 +156,49 @@ void PrepareFonts() {
     } catch (const std::system_error&) {
         // No thread to be had (memory short, say): the first face reads them.
     }
+}
+
+namespace {
+// FLTK 1.3's text editor wraps its lines by measuring each character alone,
+// through Xft, whenever it lays text out: some 300 instructions a character,
+// most of the time of a large paste or of a key in a long line. This driver
+// keeps the width Xft first gave for each ASCII character of each face (the
+// toolkit keeps a face's descriptor for the program's life, and faces are
+// only ever added) and gives the same figure again without asking.
+class WidthKeepingDriver : public Fl_Xlib_Graphics_Driver {
+public:
+    double width(const char* text, int length) override {
+        const auto character = static_cast<unsigned char>(*text);
+        Fl_Font_Descriptor* face = font_descriptor();
+        if (length != 1 || character >= kKept || face == nullptr) {
+            return Fl_Xlib_Graphics_Driver::width(text, length);
+        }
+        if (face != face_) {
+            face_ = face;
+            auto [found, added] = widths_.try_emplace(face);
+            if (added) found->second.fill(kUnknown);
+            kept_ = &found->second;
+        }
+        double& width = (*kept_)[character];
+        if (width == kUnknown) width = Fl_Xlib_Graphics_Driver::width(text, length);
+        return width;
+    }
+
+private:
+    static constexpr unsigned kKept = 0x80;
+    static constexpr double kUnknown = -1e300;
+    std::map<Fl_Font_Descriptor*, std::array<double, kKept>> widths_;
+    Fl_Font_Descriptor* face_ = nullptr;
+    std::array<double, kKept>* kept_ = nullptr;
+};
+}  // namespace
+
+void KeepCharacterWidths() {
+    static WidthKeepingDriver driver;
+    Fl_Display_Device* display = Fl_Display_Device::display_device();
+    if (display->driver() == &driver) return;
+    display->driver(&driver);
+    display->set_current();
 }
 
 void FirstFrameDrawn() {

@@ -19,6 +19,9 @@ unsigned Color(TColor color);
 /// Starts reading the font configuration beside the start-up's other work; the
 /// first FontFace waits for it.
 void PrepareFonts();
+/// Draws on the display through a driver that keeps each face's widths of the
+/// ASCII characters; before the first face is used.
+void KeepCharacterWidths();
 /// The first frame is on the screen: what waited for it (the note of a face
 /// that is not installed) is done now.
 void FirstFrameDrawn();
