@@ -272,11 +272,12 @@ def full_results_key_ms(session, bus, rounds=EDIT_ROUNDS):
         wait_for(lambda: session.copy_with("ctrl+a", "ctrl+c") == "4000000", "the paste to be handled")
 
     listener = subprocess.Popen(["/usr/bin/python3", "-c", LISTENER], env=program_env(session, None, bus),
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     timers = []
     try:
         if listener.stdout.readline().strip() != "listening":
-            raise RuntimeError("the listener did not start")
+            listener.kill()
+            raise RuntimeError("the listener did not start: " + listener.stderr.read().strip()[-500:])
         timers.append(KeyTimer(session, [VANTOREL], "Vantorel for PIC", fill, program_env(session, None, bus)))
         timers.append(KeyTimer(session, [VANTOREL], "Vantorel for PIC", fill, program_env(session), timers[0]))
         samples = ([], [])
@@ -290,6 +291,7 @@ def full_results_key_ms(session, bus, rounds=EDIT_ROUNDS):
         listener.terminate()
         listener.wait(timeout=10)
         listener.stdout.close()
+        listener.stderr.close()
 
 
 # ----- a paste of 1 MiB, beside the GTK 3 text view
