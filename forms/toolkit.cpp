@@ -197,6 +197,9 @@ void KeepCharacterWidths() {
     static WidthKeepingDriver driver;
     Fl_Display_Device* display = Fl_Display_Device::display_device();
     if (display->driver() == &driver) return;
+    // The toolkit's own driver stays reachable: the toolkit made it for good.
+    static Fl_Graphics_Driver* const toolkits = display->driver();
+    (void)toolkits;
     display->driver(&driver);
     display->set_current();
 }
