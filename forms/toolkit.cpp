@@ -168,11 +168,11 @@ namespace {
 class WidthKeepingDriver : public Fl_Xlib_Graphics_Driver {
 public:
     double width(const char* text, int length) override {
-        const auto character = static_cast<unsigned char>(*text);
         Fl_Font_Descriptor* face = font_descriptor();
-        if (length != 1 || character >= kKept || face == nullptr) {
+        if (length != 1 || face == nullptr || static_cast<unsigned char>(*text) >= kKept) {
             return Fl_Xlib_Graphics_Driver::width(text, length);
         }
+        const auto character = static_cast<unsigned char>(*text);
         if (face != face_) {
             face_ = face;
             auto [found, added] = widths_.try_emplace(face);
@@ -198,8 +198,7 @@ void KeepCharacterWidths() {
     Fl_Display_Device* display = Fl_Display_Device::display_device();
     if (display->driver() == &driver) return;
     // The toolkit's own driver stays reachable: the toolkit made it for good.
-    static Fl_Graphics_Driver* const toolkits = display->driver();
-    (void)toolkits;
+    [[maybe_unused]] static Fl_Graphics_Driver* const toolkits = display->driver();
     display->driver(&driver);
     display->set_current();
 }
