@@ -340,6 +340,7 @@ void TApplication::OpenDisplay() {
     if (!MemoryToStart()) NoMemoryToStart();
     GuardStart(true);
     toolkit::PrepareFonts();
+    toolkit::KeepCharacterWidths();
     // The toolkit's own failure is a fatal error in its words; say it in ours.
     const char* name = std::getenv("DISPLAY");
     // The character locale of the environment, as the toolkit itself would set

@@ -5,10 +5,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/fl_draw.H>
 #ifdef VANTOREL_TIMING_LOG
-#include <FL/x.H>
-
 #include <chrono>
-#include <cstdio>
 #endif
 
 #include "forms/native_control.h"
@@ -16,18 +13,6 @@
 namespace forms {
 
 namespace {
-
-#ifdef VANTOREL_TIMING_LOG
-// Benchmark builds only: the time from a button's release to its handler's work
-// being drawn and on the display.
-void LogClickToScreen(std::chrono::steady_clock::time_point start) {
-    Fl::flush();
-    XSync(fl_display, False);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    std::fprintf(stderr, "click-to-screen-us %lld\n",
-                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
-}
-#endif
 
 class ButtonWidget : public Fl_Button {
 public:
@@ -63,7 +48,7 @@ public:
 #ifdef VANTOREL_TIMING_LOG
             const auto start = std::chrono::steady_clock::now();
             const int used = Fl_Button::handle(event);
-            if (event == FL_RELEASE) LogClickToScreen(start);
+            if (event == FL_RELEASE) toolkit::LogToScreen("click", start);  // to its handler's work on screen
             return used;
 #else
             return Fl_Button::handle(event);

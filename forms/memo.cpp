@@ -9,6 +9,9 @@
 #include <FL/fl_utf8.h>
 
 #include <algorithm>
+#ifdef VANTOREL_TIMING_LOG
+#include <chrono>
+#endif
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -449,6 +452,9 @@ private:
     // A paste goes in whole or not at all: one that fails or that the memo
     // cannot take changes nothing.
     void PasteFrom(bool clipboard) {
+#ifdef VANTOREL_TIMING_LOG
+        const auto started = std::chrono::steady_clock::now();
+#endif
         const std::optional<std::string> text = native::ReceiveSelection(clipboard);
         if (text) CheckRoom(*text);
         if (Refused(text, SelectedBytes())) return;
@@ -458,7 +464,10 @@ private:
             insert_position(start);
         }
         insert(text->c_str());
-        show_insert_position();
+        ShowCaret();
+#ifdef VANTOREL_TIMING_LOG
+        toolkit::LogToScreen("paste", started);
+#endif
     }
 
     // A drop is a paste where it lands, beside the selection, not over it.
@@ -474,6 +483,20 @@ private:
         textBuffer.unselect();
         insert_position(position);
         insert(text->c_str());
+        ShowCaret();
+    }
+
+    // The toolkit brings the caret into view by measuring every wrapped line
+    // from the view down to it: after a large paste into an empty memo, all of
+    // the text a second time. At the text's end the caret's line is the last,
+    // and the view the toolkit would scroll to is the lowest one it allows;
+    // going there first (found from the end, a few lines back) leaves it
+    // nothing to count.
+    void ShowCaret() {
+        int caretX = 0, caretY = 0;
+        if (insert_position() == textBuffer.length() && !position_to_xy(insert_position(), &caretX, &caretY)) {
+            scroll(mNBufferLines + 3 - mNVisibleLines, mHorizOffset);
+        }
         show_insert_position();
     }
 

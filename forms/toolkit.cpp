@@ -5,6 +5,7 @@
 #define FL_INTERNALS
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
+#include <FL/Fl_Device.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
@@ -15,6 +16,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -157,6 +159,51 @@ void PrepareFonts() {
     }
 }
 
+namespace {
+// FLTK 1.3's text editor wraps its lines by measuring each character alone,
+// through Xft, whenever it lays text out: some 300 instructions a character,
+// most of the time of a large paste or of a key in a long line. This driver
+// keeps the width Xft first gave for each ASCII character of each face (the
+// toolkit keeps a face's descriptor for the program's life, and faces are
+// only ever added) and gives the same figure again without asking.
+class WidthKeepingDriver : public Fl_Xlib_Graphics_Driver {
+public:
+    double width(const char* text, int length) override {
+        Fl_Font_Descriptor* face = font_descriptor();
+        if (length != 1 || face == nullptr || static_cast<unsigned char>(*text) >= kKept) {
+            return Fl_Xlib_Graphics_Driver::width(text, length);
+        }
+        const auto character = static_cast<unsigned char>(*text);
+        if (face != face_) {
+            face_ = face;
+            auto [found, added] = widths_.try_emplace(face);
+            if (added) found->second.fill(kUnknown);
+            kept_ = &found->second;
+        }
+        double& width = (*kept_)[character];
+        if (width == kUnknown) width = Fl_Xlib_Graphics_Driver::width(text, length);
+        return width;
+    }
+
+private:
+    static constexpr unsigned kKept = 0x80;
+    static constexpr double kUnknown = -1e300;
+    std::map<Fl_Font_Descriptor*, std::array<double, kKept>> widths_;
+    Fl_Font_Descriptor* face_ = nullptr;
+    std::array<double, kKept>* kept_ = nullptr;
+};
+}  // namespace
+
+void KeepCharacterWidths() {
+    static WidthKeepingDriver driver;
+    Fl_Display_Device* display = Fl_Display_Device::display_device();
+    if (display->driver() == &driver) return;
+    // The toolkit's own driver stays reachable: the toolkit made it for good.
+    [[maybe_unused]] static Fl_Graphics_Driver* const toolkits = display->driver();
+    display->driver(&driver);
+    display->set_current();
+}
+
 void FirstFrameDrawn() {
     framed = true;
     for (const std::string& family : unchecked) CheckFamily(family);
@@ -242,5 +289,15 @@ int GuardedHandle(const std::function<int()>& handler) {
 }
 
 void Beep() { fl_beep(FL_BEEP_ERROR); }
+
+#ifdef VANTOREL_TIMING_LOG
+void LogToScreen(const char* what, std::chrono::steady_clock::time_point start) {
+    Fl::flush();
+    XSync(fl_display, False);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    std::fprintf(stderr, "%s-to-screen-us %lld\n", what,
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
+}
+#endif
 
 }  // namespace forms::toolkit

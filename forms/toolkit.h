@@ -3,6 +3,9 @@
 // that no header carries the toolkit; the .cpp files convert.
 #pragma once
 
+#ifdef VANTOREL_TIMING_LOG
+#include <chrono>
+#endif
 #include <exception>
 #include <functional>
 #include <string>
@@ -16,6 +19,9 @@ unsigned Color(TColor color);
 /// Starts reading the font configuration beside the start-up's other work; the
 /// first FontFace waits for it.
 void PrepareFonts();
+/// Draws on the display through a driver that keeps each face's widths of the
+/// ASCII characters; before the first face is used.
+void KeepCharacterWidths();
 /// The first frame is on the screen: what waited for it (the note of a face
 /// that is not installed) is done now.
 void FirstFrameDrawn();
@@ -53,5 +59,11 @@ int GuardedHandle(const std::function<int()>& handler);
 
 /// The error beep, for an edit or a paste that is refused.
 void Beep();
+
+#ifdef VANTOREL_TIMING_LOG
+/// Benchmark builds only: logs "<what>-to-screen-us" with the microseconds from
+/// start to the work's frame being drawn and on the display.
+void LogToScreen(const char* what, std::chrono::steady_clock::time_point start);
+#endif
 
 }  // namespace forms::toolkit
