@@ -11,7 +11,9 @@ from xsession import TIMEOUT, Program, SessionTestCase, XSession, tools_missing,
 
 from main_window_layout import BRGH_LIST, CRYSTAL, EXE, FIELD, MEMO, RESULTS, SCREENSHOTS, TITLE
 from screen import pixels
-from test_screen_edges import FitToScreenTest, cardinals, stop
+# The module, not its test case: a test case imported by name would run here again.
+import test_screen_edges
+from test_screen_edges import cardinals, stop
 
 REFUSED = None
 NBSP, THIN, NARROW = "\u00a0", "\u2009", "\u202f"
@@ -271,7 +273,7 @@ class RefusalNoteTest(unittest.TestCase):
         panel: the note goes above the field, within the work area."""
         session, app = self.start()
         width, height = self.screen
-        for peer in FitToScreenTest.start_desktop(session, 40, height):
+        for peer in test_screen_edges.FitToScreenTest.start_desktop(session, 40, height):
             self.addCleanup(stop, peer)
         work = wait_for(lambda: cardinals(session, "root", "_NET_WORKAREA"), "the work area")
         frame = cardinals(session, app.window, "_NET_FRAME_EXTENTS") or [0, 0, 0, 0]

@@ -24,6 +24,7 @@ import unittest
 from xsession import TIMEOUT, Program, XSession, tools_missing, wait_for
 
 from main_window_layout import CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
+from screen import pixels
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
 CLOSE_HELPER = os.environ.get("X_CLOSE_WINDOW", "x_close_window")
@@ -188,6 +189,12 @@ class RealInputMethodCase(unittest.TestCase):
         cls.x = XSession(font_path="built-ins")
         cls.home = tempfile.TemporaryDirectory(prefix="input-method-")
         cls.im = cls.peer(cls.x, cls.home.name)
+        # GTK's caret blinks, Vantorel's does not: with it steady, a change in the
+        # field's picture is what was typed into it.
+        settings = os.path.join(cls.home.name, "config", "gtk-3.0")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "settings.ini"), "w") as ini:
+            ini.write("[Settings]\ngtk-cursor-blink = false\n")
 
     @classmethod
     def tearDownClass(cls):
@@ -201,7 +208,8 @@ class RealInputMethodCase(unittest.TestCase):
         # next one's keys go past anthy, the GTK window's as Vantorel's).
         self.im.start()
         app = Program(self.x, args, TITLE, {"LANG": LOCALE, "XMODIFIERS": f"@im={self.im.name}",
-                                            "GTK_IM_MODULE": "xim", "NO_AT_BRIDGE": "1"})
+                                            "GTK_IM_MODULE": "xim", "NO_AT_BRIDGE": "1",
+                                            "XDG_CONFIG_HOME": os.path.join(self.home.name, "config")})
         self.addCleanup(app.stop)
         return app
 
@@ -212,16 +220,22 @@ class RealInputMethodCase(unittest.TestCase):
                 ("Vantorel", [EXE], ((FIELD_START, FIELD), (RESULTS, MEMO))))
 
     def test_digits_committed_in_one_piece_are_typed_into_the_field(self):
-        for name, args, ((field_point, _), _) in self.programs():
+        for name, args, ((field_point, field), _) in self.programs():
             if name != "Vantorel" and not self.im.reference_types:
                 continue
             with self.subTest(program=name):
                 app = self.start(args)
                 self.x.click(app.window, *field_point)
                 self.x.key("Home")
+                shot = os.path.join(SCREENSHOTS, f"im-{self.im.name}-{name[0]}-commit.png")
+                field_now = lambda: pixels(self.x.screenshot(shot, app.window), *field)
+                before = field_now()
                 self.im.on()
                 self.x.type("12")
                 self.x.key("Return")  # commits both digits at once
+                # The commit comes from the server in its own time: read the field
+                # once it is in, or a late one would replace the selection read with.
+                wait_for(lambda: field_now() != before, "the commit in the field")
                 self.im.off()
                 self.x.click(app.window, *field_point)
                 text = unicodedata.normalize("NFKC", self.x.copy_with("ctrl+a", "ctrl+c"))
