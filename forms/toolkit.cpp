@@ -185,7 +185,11 @@ public:
         return width;
     }
 
+    /// The toolkit made its own driver for good: it is kept here, reachable.
+    void Replace(Fl_Graphics_Driver* toolkits) { replaced_ = toolkits; }
+
 private:
+    Fl_Graphics_Driver* replaced_ = nullptr;
     static constexpr unsigned kKept = 0x80;
     static constexpr double kUnknown = -1e300;
     std::map<Fl_Font_Descriptor*, std::array<double, kKept>> widths_;
@@ -198,8 +202,7 @@ void KeepCharacterWidths() {
     static WidthKeepingDriver driver;
     Fl_Display_Device* display = Fl_Display_Device::display_device();
     if (display->driver() == &driver) return;
-    // The toolkit's own driver stays reachable: the toolkit made it for good.
-    [[maybe_unused]] static Fl_Graphics_Driver* const toolkits = display->driver();
+    driver.Replace(display->driver());
     display->driver(&driver);
     display->set_current();
 }
