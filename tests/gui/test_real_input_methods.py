@@ -3,11 +3,11 @@ Debian and started as its users start it: fcitx5 with a profile that holds
 anthy, ibus-daemon with its X server under the session bus, uim-xim with anthy.
 Judged beside the GTK 3 reference window under the same input method: digits
 committed in one piece are typed into the crystal field, and what is being
-composed shows at the caret of either text control. uim-xim is also stopped and
-killed while Vantorel waits for its answer to a key: that is passed over
-within a moment, and typing, the Compose key, the clipboard and the window
-manager's close go on. The display has no core fonts but the server's own, as a
-minimal desktop without xfonts-base."""
+composed shows at the caret of either text control, and once given up leaves
+nothing typed. uim-xim is also stopped and killed while Vantorel waits for its
+answer to a key: that is passed over within a moment, and typing, the Compose
+key, the clipboard and the window manager's close go on. The display has no
+core fonts but the server's own, as a minimal desktop without xfonts-base."""
 
 import ctypes
 import ctypes.util
@@ -151,6 +151,10 @@ class IBus(InputMethod):
             self.ibus("engine", "anthy")
         self.x.key("ctrl+j")
 
+    def off(self):
+        # The plain keyboard: Anthy's hiragana would compose what is typed next.
+        self.ibus("engine", "xkb:us::eng")
+
 
 class Uim(InputMethod):
     name = "uim"
@@ -267,6 +271,11 @@ class RealInputMethodCase(unittest.TestCase):
                     self.assertTrue(left - 8 <= at[0] < left + width and top <= at[1] <= top + height + BELOW_CARET,
                                     f"{name}: composition at {at}, the control at {(left, top, width, height)}")
                     self.im.off()
+                    # Given up, not typed: a window without the input method would
+                    # show the letters too, and a caret's blink would pass for their going.
+                    if (left, top, width, height) in (GTK_RESULTS, MEMO):
+                        text = unicodedata.normalize("NFKC", self.x.read_text_area(app.window, point))
+                        self.assertNotRegex(text, "[nに]", f"{name}: the results area")
                     app.stop()
 
 

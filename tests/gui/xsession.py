@@ -54,7 +54,12 @@ class XSession:
             display = f":{number}"
         self.display = display
         self.env = dict(os.environ, DISPLAY=self.display)
-        for name in ("LC_ALL", "LC_NUMERIC", "LANG"):
+        # The locale is each test's to give, through LANG or LC_ALL. LC_CTYPE goes
+        # too: Python started without any locale (as by `env -i`, CI or a bare
+        # root) sets LC_CTYPE=C.UTF-8 for its children, which outranks the LANG a
+        # test gives, and input-method servers that serve no C locale (uim-xim)
+        # then turn the programs away.
+        for name in ("LC_ALL", "LC_CTYPE", "LC_NUMERIC", "LANG"):
             self.env.pop(name, None)
         self._clipboard_owner = None
         self._primary_owner = None
