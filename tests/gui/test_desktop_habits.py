@@ -388,6 +388,7 @@ class SelectionHabitsTest(MainWindowDriver, SessionTestCase):
         self.click(FIELD_START)
         self.x.key("ctrl+a")
         # 20000000 in Persian digits, each its own key as on a Persian keyboard layout.
+        self.x.add_keys("Farsi_2", "Farsi_0")
         subprocess.run(["xdotool", "type", "--delay", "15", "\u06f2\u06f0\u06f0\u06f0\u06f0\u06f0\u06f0\u06f0"],
                        env=dict(self.x.env, LANG="C.UTF-8"), check=True, timeout=TIMEOUT)
         self.assertEqual(self.crystal_content(), "20000000 ")

@@ -232,6 +232,7 @@ class ComposedInputTest(EditingHabitsCase):
     def restart_in(self, env):
         if self.app:
             self.app.stop()
+        self.x.add_keys("dead_acute", "dead_caron", "Multi_key")
         self.app = Program(self.x, [EXE], TITLE, env)
 
     def test_composed_characters_arrive_whole_and_composed_digits_are_not_digits(self):

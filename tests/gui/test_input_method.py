@@ -29,6 +29,7 @@ class SilentInputMethodTest(SessionTestCase):
         return server
 
     def start_program(self):
+        self.x.add_keys("dead_acute", "Multi_key")
         app = Program(self.x, [EXE], TITLE, {"LANG": "C.UTF-8", "XMODIFIERS": "@im=silent"})
         self.addCleanup(app.stop)
         return app

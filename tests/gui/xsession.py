@@ -114,6 +114,22 @@ class XSession:
 
     # ----- input
 
+    def add_keys(self, *keysyms):
+        """Puts each keysym on a free key of its own, as a person's layout has dead
+        keys, a Compose key or another script's digits. Without it xdotool lends
+        a spare key the keysym for the moment of each press and takes it back at
+        once: a program that reads the press only after that (one that is slow,
+        or reads several events at once) looks the key up in the map as it is by
+        then, and finds nothing on it."""
+        table = self.command("xmodmap", "-pke")
+        missing = [keysym for keysym in keysyms if not re.search(rf"=.*\s{re.escape(keysym)}(\s|$)", table, re.M)]
+        free = re.findall(r"^keycode\s+(\d+) =\s*$", table, re.M)
+        if len(free) < len(missing):
+            raise RuntimeError(f"no free keys for {missing}")
+        if missing:
+            self.command("xmodmap", *[arg for keycode, keysym in zip(free, missing)
+                                      for arg in ("-e", f"keycode {keycode} = {keysym}")])
+
     def key(self, *keys):
         self.xdotool("key", "--delay", "15", *keys)
 
