@@ -4,7 +4,6 @@ undo and the edit menu, whole result lines, list type-ahead, the error box over
 the window, the icon, and the one line said without a display."""
 
 import os
-import signal
 import subprocess
 import tempfile
 import time
@@ -93,6 +92,19 @@ class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
         self.x.screenshot(os.path.join(SCREENSHOTS, "edit-menu.png"))
         copied = self.x.copy_with("c")  # &Copy
         self.assertTrue(copied.startswith("Required  Baud = 600\n"), copied)
+
+    def test_keys_read_with_the_one_that_closes_the_edit_menu_reach_the_field(self):
+        # A loaded machine hands over the click that opens the menu, the key that
+        # closes it and the keys after it in one read.
+        for keys, expected in [(["a", "6"], "6        "), (["Escape", "End", "1"], "40000001 ")]:
+            with self.subTest(keys=keys):
+                self.app.stop()
+                self.app = self.start()
+                self.x.xdotool("mousemove", "--window", self.app.window, *CRYSTAL)
+                with self.busy():
+                    self.x.xdotool("click", 3)
+                    self.x.key(*keys)
+                self.assertEqual(self.crystal_content(), expected)
 
     # ----- what the screen shows
 
@@ -355,13 +367,10 @@ class SelectionHabitsTest(MainWindowDriver, SessionTestCase):
         # in one read: the drag must select as if each had come on its own.
         def drag_while_busy(start, end):
             self.x.xdotool("mousemove", "--window", self.app.window, *start)
-            self.app.process.send_signal(signal.SIGSTOP)
-            try:
+            with self.busy():
                 self.x.xdotool("mousedown", 1)
                 self.x.xdotool("mousemove", "--window", self.app.window, *end)
                 self.x.xdotool("mouseup", 1)
-            finally:
-                self.app.process.send_signal(signal.SIGCONT)
 
         with self.subTest("the crystal field"):
             drag_while_busy((position_x(0), CRYSTAL[1]), (position_x(3), CRYSTAL[1]))

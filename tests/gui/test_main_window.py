@@ -1,7 +1,9 @@
 """Vantorel as a user meets it: the real program on Xvfb, driven with real X
 input, its results read back through the clipboard."""
 
+import contextlib
 import os
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -31,6 +33,16 @@ class MainWindowDriver:
 
     def click(self, point, button=1):
         self.x.click(self.app.window, *point, button=button)
+
+    @contextlib.contextmanager
+    def busy(self):
+        """The program stopped meanwhile: what is sent to it then reaches it in
+        one read, as on a loaded or slow machine."""
+        self.app.process.send_signal(signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            self.app.process.send_signal(signal.SIGCONT)
 
     def calculate(self):
         self.click(CALCULATE)
