@@ -13,7 +13,7 @@ from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 
 from main_window_layout import (BAUD, BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS,
                                  SCREENSHOTS, TITLE)
-from screen import RED, pixels, runs
+from screen import HIGHLIGHT, RED, pixels, runs
 from test_main_window import START_LINES, MainWindowDriver
 
 
@@ -71,6 +71,7 @@ class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
                 self.x.set_clipboard(text)
                 self.click(FIELD_START)
                 self.x.key(*keys)
+                self.wait_until_handled()
                 self.assertEqual(self.crystal_content(), expected)
         self.x.set_clipboard("\t12\n", selection="primary")
         self.click(FIELD_START, button=2)  # the X habit: paste where the mouse is
@@ -114,9 +115,11 @@ class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
                 self.click(FIELD_START)
                 self.x.key("ctrl+a", "Delete")
                 self.x.type(content)
-                self.click(RESULTS)  # the field loses the focus and shows its plain text
-                shot = self.x.screenshot(os.path.join(SCREENSHOTS, f"crystal-{content}.png"), self.app.window)
-                inner = pixels(shot, FIELD[0] + 2, FIELD[1] + 2, FIELD[2] - 4, FIELD[3] - 4)
+                # Copied, the keys are handled; the click away then takes the field's
+                # selection off the screen, and it shows its plain text.
+                self.assertEqual(self.crystal_content(), content.ljust(9))
+                self.click(RESULTS)
+                inner = self.unfocused_field(f"crystal-{content}.png")
                 columns = [any(RED(row[x]) for row in inner) for x in range(len(inner[0]))]
                 self.assertEqual(runs(columns), len(content))
                 self.assertFalse(columns[-1] or columns[0], "a digit touches the field's edge")
@@ -196,7 +199,6 @@ class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
         self.x.key("Return")
 
 
-HIGHLIGHT = (10, 36, 106)  # the selection's background
 START_TEXT = "\n".join(START_LINES) + "\n"
 BELOW_THE_LINES = (RESULTS[0], MEMO[1] + MEMO[3] - 12)  # a click there puts the caret after the last line
 

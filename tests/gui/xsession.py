@@ -13,6 +13,11 @@ import unittest
 # The time limit of every wait, in seconds; the test command raises it where the
 # machine is several times slower (under an emulator).
 TIMEOUT = float(os.environ.get("GUI_TIMEOUT", "10"))
+# How many times slower than a desktop the machine is taken to be, by the same
+# measure: the room a test leaves beyond one of the program's own time limits
+# (for the tools that watch it, and for the program's work) grows with it; the
+# limits themselves do not.
+SLOWER = TIMEOUT / 10
 
 
 class TimedOut(AssertionError):
