@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from xsession import SLOWER, TIMEOUT, Program, SessionTestCase, wait_for
+from xsession import EMULATED, EMULATED_ADDRESS_SPACE, SLOWER, Program, SessionTestCase, wait_for
 
 from main_window_layout import EXE, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
 from screen import RED, pixels, runs
@@ -131,6 +131,7 @@ class LargePasteTest(MainWindowDriver, SessionTestCase):
 
     @unittest.skipIf(os.environ.get("VANTOREL_SANITIZED"),
                      "the sanitizers reserve more address space than any limit leaves a program")
+    @unittest.skipIf(EMULATED, EMULATED_ADDRESS_SPACE)
     def test_a_paste_that_memory_cannot_hold_is_refused_whole_with_a_message(self):
         # The program's address space is limited to what it has mapped now, and a
         # little more: too little to receive a megabyte, or to take it in.

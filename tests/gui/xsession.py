@@ -18,6 +18,11 @@ TIMEOUT = float(os.environ.get("GUI_TIMEOUT", "10"))
 # (for the tools that watch it, and for the program's work) grows with it; the
 # limits themselves do not.
 SLOWER = TIMEOUT / 10
+# Set by the test command where the programs run under qemu-user: a limit on the
+# address space (ulimit -v) is then the emulator's, whose own code, heap and
+# translated code share it with the program's, and says nothing of the program.
+EMULATED = os.environ.get("VANTOREL_EMULATED") == "1"
+EMULATED_ADDRESS_SPACE = "under qemu-user an address-space limit is the emulator's, shared with its own mappings"
 
 
 class TimedOut(AssertionError):
