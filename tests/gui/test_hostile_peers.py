@@ -18,7 +18,7 @@ import pyatspi
 from xsession import SLOWER, TIMEOUT, Program, SessionTestCase, wait_for
 
 from main_window_layout import BAUD_LIST, CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
-from screen import pixels
+from screen import RED, pixels
 from test_main_window import START_LINES, MainWindowDriver
 
 PEER = os.environ.get("X_HOSTILE_PEER", "x_hostile_peer")
@@ -180,7 +180,12 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
                 self.x.key("ctrl+a")  # the program owns the primary selection
                 owner = self.owner(how, b"1" * (40 if how == "--drip" else 1 << 20))
                 self.click(RESULTS)
-                before = self.shot("slow-before")
+
+                def with_caret():  # the empty results once they show the caret: the click is handled
+                    shot = self.shot("slow-before")
+                    return shot if any(RED(p) for row in self.area(shot, MEMO) for p in row) else None
+
+                before = wait_for(with_caret, "the caret in the results")
                 started = time.monotonic()
                 self.x.key("ctrl+v")
                 self.assertEqual(line(owner, 2 * SLOWER), b"incr")
