@@ -6,7 +6,6 @@ holding what they held, and the screen showing it. Run under dbus-run-session:
 the screen-reader cases use its bus, the others run the program without one."""
 
 import os
-import select
 import signal
 import subprocess
 import tempfile
@@ -15,7 +14,7 @@ import unittest
 
 import pyatspi
 
-from xsession import SLOWER, TIMEOUT, Program, SessionTestCase, wait_for
+from xsession import SLOWER, TIMEOUT, Program, SessionTestCase, line, wait_for
 
 from main_window_layout import BAUD_LIST, CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
 from screen import RED, pixels
@@ -152,12 +151,6 @@ class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
         self.assertEqual(self.crystal_content(), "4000000  ")  # handled after the pastes
         self.assertEqual(self.area(self.shot("not-utf8-after"), MEMO), self.area(before, MEMO))
         self.assert_alive_and_unchanged([])
-
-
-def line(process, timeout):
-    """The next line the process prints, or None after the timeout."""
-    ready, _, _ = select.select([process.stdout], [], [], timeout)
-    return process.stdout.readline().strip() if ready else None
 
 
 class SlowOwnersTest(WithoutBus, SessionTestCase):

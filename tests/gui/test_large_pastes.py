@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from xsession import EMULATED, EMULATED_ADDRESS_SPACE, SLOWER, Program, SessionTestCase, wait_for
+from xsession import EMULATED, EMULATED_ADDRESS_SPACE, SLOWER, Program, SessionTestCase, line, wait_for
 
 from main_window_layout import EXE, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
 from screen import RED, pixels, runs
@@ -55,7 +55,7 @@ class LargePasteTest(MainWindowDriver, SessionTestCase):
                                             capture_output=True).stdout[:16] == data[:16], "xclip to own it")
         else:
             self.owner = self.x.run([INCR_OWNER, selection, path] + (["--stall"] if stall else []))
-            self.assertEqual(self.owner.stdout.readline().strip(), b"ready")
+            self.assertEqual(line(self.owner), b"ready")
 
     def paste(self, point, how):
         self.x.click(self.app.window, *point)
@@ -122,6 +122,8 @@ class LargePasteTest(MainWindowDriver, SessionTestCase):
         self.own(b"1" * (1 << 20), "clipboard", "incremental", stall=True)
         started = time.monotonic()
         self.paste(RESULTS, "ctrl+v")
+        self.assertEqual(line(self.owner), b"incr")  # the transfer has begun
+        self.wait_until_handled()  # and been given up
         self.assertEqual(len(self.memo_text()), 0)
         self.assertLess(time.monotonic() - started, TRANSFER_LIMIT + 10 * SLOWER)
         self.own(b"20000000\n", "clipboard", "xclip")

@@ -4,6 +4,7 @@ screenshots. Every wait polls for the state it needs, with a time limit."""
 
 import os
 import re
+import select
 import shutil
 import subprocess
 import tempfile
@@ -40,6 +41,12 @@ def wait_for(probe, what, timeout=TIMEOUT, interval=0.02):
         if time.monotonic() > deadline:
             raise TimedOut(f"timed out after {timeout}s waiting for {what} (last: {last!r})")
         time.sleep(interval)
+
+
+def line(process, timeout=TIMEOUT):
+    """The next line the process prints, or None after the timeout."""
+    ready, _, _ = select.select([process.stdout], [], [], timeout)
+    return process.stdout.readline().strip() if ready else None
 
 
 class XSession:
