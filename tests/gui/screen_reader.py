@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import time
 
-from xsession import TIMEOUT, TimedOut, wait_for
+from xsession import SLOWER, TIMEOUT, TimedOut, wait_for
 
 # The log's records: a time stamp and a text whose further lines are indented.
 RECORD = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ")
@@ -259,8 +259,11 @@ class Orca:
 
     def wait_idle(self, quiet=0.5):
         """Waits until Orca has handled what it was told: its log has not grown
-        for quiet seconds. A listener, too, waits for the speech to end before
-        the next key, and what Orca says depends on it."""
+        for quiet seconds (on a desktop: as many more as the machine is slower,
+        for a program slower to tell it what changed). A listener, too, waits
+        for the speech to end before the next key, and what Orca says depends
+        on it."""
+        quiet *= SLOWER
         state = {"length": -1, "since": 0.0}
 
         def idle():

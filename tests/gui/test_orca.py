@@ -16,7 +16,7 @@ import pyatspi
 import screen
 from main_window_layout import MEMO
 from screen_reader import Orca
-from xsession import Program, XSession, tools_missing, wait_for
+from xsession import SLOWER, Program, XSession, tools_missing, wait_for
 
 from test_main_window import EXE, SCREENSHOTS, START_LINES, TITLE
 
@@ -25,7 +25,10 @@ MESSAGE = "'' is not a valid integer value."
 REFERENCE_TITLE = "Reference window"
 # The text attributes of a face, as Orca names them.
 FACE = ("family name", "size", "weight", "style", "foreground color", "background color")
-HOLD = 0.1  # seconds a key is held down, and between keys
+# Seconds a key is held down, and between keys, on a desktop; as many times
+# longer as the machine is slower, so that the program's news of a key reaches
+# Orca before the next key does, as it would from a person's hands.
+HOLD = 0.1 * SLOWER
 
 
 def role_words(orca, x):
