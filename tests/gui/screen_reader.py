@@ -40,6 +40,8 @@ SILENT_FOCUS = re.compile(r"FOCUS MANAGER: Changing locus of focus from .* to .*
 EVENT_START = re.compile(r"^vvvvv START PRIORITY-\d+ OBJECT EVENT (\S+)")
 EVENT_END = re.compile(r"^\^\^\^\^\^ FINISHED PRIORITY-\d+ OBJECT EVENT")
 SOURCE_STATES = re.compile(r"^EVENT SOURCE:.*?\bstates='([^']*)'", re.DOTALL)
+# What Orca 48 logs every two seconds while it has nothing to do.
+HOUSEKEEPING = re.compile(r" - GENERATOR: Clearing cache\.$")
 
 # Orca writes its debug log through a buffered file; the settings folder's
 # customizations, which Orca runs at start-up, make it write line by line.
@@ -258,16 +260,16 @@ class Orca:
         return sum(1 for record in self.records(since) if KEY_PRESS.match(record))
 
     def wait_idle(self, quiet=0.5):
-        """Waits until Orca has handled what it was told: its log has not grown
-        for quiet seconds (on a desktop: as many more as the machine is slower,
-        for a program slower to tell it what changed). A listener, too, waits
-        for the speech to end before the next key, and what Orca says depends
-        on it."""
+        """Waits until Orca has handled what it was told: its log has not grown,
+        but for its own housekeeping, for quiet seconds on a desktop, and as many
+        times longer as the machine is slower (a slow program tells Orca later
+        what a key changed). A listener, too, waits for the speech to end before
+        the next key, and what Orca says depends on it."""
         quiet *= SLOWER
         state = {"length": -1, "since": 0.0}
 
         def idle():
-            length, now = len(self._lines()), time.monotonic()
+            length, now = sum(1 for line in self._lines() if not HOUSEKEEPING.search(line)), time.monotonic()
             if length != state["length"]:
                 state.update(length=length, since=now)
             return now - state["since"] >= quiet
