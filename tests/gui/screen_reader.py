@@ -122,6 +122,7 @@ class Orca:
         ready = os.path.join(self.folder.name, "openbox-ready")
         self._start(["openbox", "--sm-disable", "--startup", f"touch {ready}"])
         wait_for(lambda: os.path.exists(ready), "openbox to manage the screen")
+        x.command("xset", "r", "off")  # keys are held down a while (press_held): none repeats
         self.orca = self._start(["/usr/bin/python3", "-c", LAUNCHER, "--user-prefs", prefs, "--debug-file", self.log])
         try:
             wait_for(lambda: "Screen reader on." in self.spoken(0), "Orca to say that it is on", timeout=6 * TIMEOUT)
@@ -275,6 +276,18 @@ class Orca:
             return now - state["since"] >= quiet
 
         wait_for(idle, "Orca to finish what it is doing", interval=0.05)
+
+    def press_held(self, *keys):
+        """Presses keys one after another, each held down until Orca has handled
+        what it did, then let go. Orca 48 judges a caret move by the last key it
+        was told of: a key let go before the program's news of the move reaches
+        Orca (at once on a desktop, seconds later on a machine many times
+        slower, for a GTK window as for ours) is taken for another's, and a
+        Ctrl+Home is read as a move by one character."""
+        for key in keys:
+            self.x.xdotool("keydown", key)
+            self.wait_idle()
+            self.x.xdotool("keyup", key)
 
     def wait_said(self, since, *patterns):
         """Waits until what Orca said after the mark, one utterance a line, matches
