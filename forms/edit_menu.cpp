@@ -7,6 +7,7 @@
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <cctype>
@@ -231,6 +232,53 @@ std::string ItemValue(const char* label, EditCommand command) {
     return std::string(label) + (shortcut != 0 ? kShortcutSeparator + std::string(fl_shortcut_label(shortcut)) : "");
 }
 
+// FLTK 1.3.8 and 1.3.11 run the menu in a loop that handles every event already
+// read from the server before it looks whether an item was chosen: the keys
+// typed after the one that chose, when a busy or slow machine reads them with
+// it, go to the closed menu and are lost. While the menu is open, the events
+// after the first key or button of a read wait for the loop's next turn; those
+// still waiting when it closes go back to the front of the queue, in their
+// order, for the window that has the keyboard.
+class OneInputATurn {
+public:
+    OneInputATurn() {
+        Fl::add_system_handler(Hold, this);
+        Fl::add_check(NextTurn, this);
+    }
+    ~OneInputATurn() {
+        Fl::remove_check(NextTurn, this);
+        Fl::remove_system_handler(Hold);
+        PutBack();
+    }
+    OneInputATurn(const OneInputATurn&) = delete;
+    OneInputATurn& operator=(const OneInputATurn&) = delete;
+
+private:
+    static int Hold(void* raw, void* data) {
+        auto& self = *static_cast<OneInputATurn*>(data);
+        const XEvent& event = *static_cast<const XEvent*>(raw);
+        if (self.inputSeen_) {
+            self.held_.push_back(event);
+            return 1;
+        }
+        self.inputSeen_ = event.type == KeyPress || event.type == KeyRelease || event.type == ButtonPress ||
+                          event.type == ButtonRelease;
+        return 0;
+    }
+    // Called before each wait of the menu's loop.
+    static void NextTurn(void* data) {
+        auto& self = *static_cast<OneInputATurn*>(data);
+        self.PutBack();
+        self.inputSeen_ = false;
+    }
+    void PutBack() {
+        for (auto event = held_.rbegin(); event != held_.rend(); ++event) XPutBackEvent(fl_display, &*event);
+        held_.clear();
+    }
+    std::vector<XEvent> held_;
+    bool inputSeen_ = false;
+};
+
 }  // namespace
 
 EditCommand PopUpEditMenu(const EditMenuState& state, int x, int y) {
@@ -308,7 +356,11 @@ EditCommand PopUpEditMenu(const EditMenuState& state, int x, int y) {
     // Opened from the keyboard, the menu highlights its first item that can be
     // chosen, as the arrow down would.
     if (Fl::event() == FL_KEYBOARD || Fl::event() == FL_SHORTCUT) Fl::add_timeout(0.0, HighlightFirst);
-    const Fl_Menu_Item* chosen = items->popup(x, rootY - originY, nullptr, nullptr, &look);
+    const Fl_Menu_Item* chosen = nullptr;
+    {
+        const OneInputATurn turns;
+        chosen = items->popup(x, rootY - originY, nullptr, nullptr, &look);
+    }
     Fl::remove_timeout(HighlightFirst);
     Fl::remove_timeout(PickChosen);
     TheOpenMenu() = nullptr;

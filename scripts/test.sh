@@ -46,12 +46,14 @@ suite_options=()
 leaks=1
 if $emulated; then
   export GUI_TIMEOUT=${GUI_TIMEOUT:-60}
+  export VANTOREL_EMULATED=1
   ctest_timeout=1800
   suite_options=(-DVANTOREL_GUI_SUITE_TIMEOUT=3600)
   echo "== $host under an emulator: waits of up to ${GUI_TIMEOUT} s"
   # LeakSanitizer stops every program at its exit under qemu-user.
   leaks=0
   skipped+=("leak detection in the sanitizer build: LeakSanitizer cannot run under an emulator")
+  skipped+=("the starts and pastes under an address-space limit (gui.shortages, gui.large_pastes): under qemu-user the limit is the emulator's, whose own code, heap and translated code share it with the program's")
 fi
 
 run_suite() {

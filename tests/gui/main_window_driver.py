@@ -1,11 +1,15 @@
 """What a user does with the main window, for the test modules that start it:
 the driver mixed into their test cases, and the lines Calculate writes."""
 
+import contextlib
 import os
+import signal
+import time
 
 from xsession import Program, wait_for
 
-from main_window_layout import BAUD_LIST, CALCULATE, CRYSTAL, EXE, RESULTS, TITLE
+from main_window_layout import BAUD_LIST, CALCULATE, CRYSTAL, EXE, FIELD, RESULTS, SCREENSHOTS, TITLE
+from screen import HIGHLIGHT, pixels
 
 CLOSE_HELPER = os.environ.get("X_CLOSE_WINDOW", "x_close_window")
 
@@ -28,6 +32,16 @@ class MainWindowDriver:
     def click(self, point, button=1):
         self.x.click(self.app.window, *point, button=button)
 
+    @contextlib.contextmanager
+    def busy(self):
+        """The program stopped meanwhile: what is sent to it then reaches it in
+        one read, as on a loaded or slow machine."""
+        self.app.process.send_signal(signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            self.app.process.send_signal(signal.SIGCONT)
+
     def calculate(self):
         self.click(CALCULATE)
 
@@ -42,6 +56,31 @@ class MainWindowDriver:
         """The field's nine positions: a copy holds the digits, without the blanks after them."""
         self.click(CRYSTAL)
         return self.x.copy_with("ctrl+a", "ctrl+c").ljust(9)
+
+    def wait_until_handled(self, pasted_from="clipboard"):
+        """Waits until the program has handled every earlier event, a paste's
+        whole transfer included, before the owner goes or another takes the
+        selection: the field's digits reach the selection the paste did not come
+        from (Select All makes them the primary selection, Copy the clipboard's
+        text) only once the paste is over, and asking there never makes the
+        owner send its text again. The field holds digits."""
+        other = "primary" if pasted_from == "clipboard" else "clipboard"
+        sentinel = f"<sentinel {time.monotonic_ns()}>"
+        self.x.set_clipboard(sentinel, selection=other)
+        self.click(CRYSTAL)
+        self.x.key("ctrl+a", *(["ctrl+c"] if other == "clipboard" else []))
+        wait_for(lambda: self.x.clipboard(other) not in (None, sentinel), "the program to finish the paste")
+
+    def unfocused_field(self, name):
+        """The inside of the field in a screenshot (named name) once it shows no
+        selection: as soon as a click away from it, after a selection in it, is
+        handled and drawn."""
+        def shown():
+            shot = self.x.screenshot(os.path.join(SCREENSHOTS, name), self.app.window)
+            inner = pixels(shot, FIELD[0] + 2, FIELD[1] + 2, FIELD[2] - 4, FIELD[3] - 4)
+            return None if any(p == HIGHLIGHT for row in inner for p in row) else inner
+
+        return wait_for(shown, "the field drawn without the focus")
 
     def set_crystal(self, *keys):
         self.click(CRYSTAL)

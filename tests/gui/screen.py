@@ -4,6 +4,7 @@ of ink in them."""
 import subprocess
 
 RED = lambda p: p[0] > 140 and p[1] < 110 and p[2] < 110  # the controls' red text
+HIGHLIGHT = (10, 36, 106)  # the selection's background
 
 
 def pixels(path, left, top, width, height):

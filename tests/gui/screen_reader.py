@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import time
 
-from xsession import TIMEOUT, TimedOut, wait_for
+from xsession import SLOWER, TIMEOUT, TimedOut, wait_for
 
 # The log's records: a time stamp and a text whose further lines are indented.
 RECORD = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ")
@@ -40,6 +40,8 @@ SILENT_FOCUS = re.compile(r"FOCUS MANAGER: Changing locus of focus from .* to .*
 EVENT_START = re.compile(r"^vvvvv START PRIORITY-\d+ OBJECT EVENT (\S+)")
 EVENT_END = re.compile(r"^\^\^\^\^\^ FINISHED PRIORITY-\d+ OBJECT EVENT")
 SOURCE_STATES = re.compile(r"^EVENT SOURCE:.*?\bstates='([^']*)'", re.DOTALL)
+# What Orca 48 logs every two seconds while it has nothing to do.
+HOUSEKEEPING = re.compile(r" - GENERATOR: Clearing cache\.$")
 
 # Orca writes its debug log through a buffered file; the settings folder's
 # customizations, which Orca runs at start-up, make it write line by line.
@@ -120,6 +122,7 @@ class Orca:
         ready = os.path.join(self.folder.name, "openbox-ready")
         self._start(["openbox", "--sm-disable", "--startup", f"touch {ready}"])
         wait_for(lambda: os.path.exists(ready), "openbox to manage the screen")
+        x.command("xset", "r", "off")  # keys are held down a while (press_held): none repeats
         self.orca = self._start(["/usr/bin/python3", "-c", LAUNCHER, "--user-prefs", prefs, "--debug-file", self.log])
         try:
             wait_for(lambda: "Screen reader on." in self.spoken(0), "Orca to say that it is on", timeout=6 * TIMEOUT)
@@ -258,18 +261,33 @@ class Orca:
         return sum(1 for record in self.records(since) if KEY_PRESS.match(record))
 
     def wait_idle(self, quiet=0.5):
-        """Waits until Orca has handled what it was told: its log has not grown
-        for quiet seconds. A listener, too, waits for the speech to end before
+        """Waits until Orca has handled what it was told: its log has not grown,
+        but for its own housekeeping, for quiet seconds on a desktop, and as many
+        times longer as the machine is slower (a slow program tells Orca later
+        what a key changed). A listener, too, waits for the speech to end before
         the next key, and what Orca says depends on it."""
+        quiet *= SLOWER
         state = {"length": -1, "since": 0.0}
 
         def idle():
-            length, now = len(self._lines()), time.monotonic()
+            length, now = sum(1 for line in self._lines() if not HOUSEKEEPING.search(line)), time.monotonic()
             if length != state["length"]:
                 state.update(length=length, since=now)
             return now - state["since"] >= quiet
 
         wait_for(idle, "Orca to finish what it is doing", interval=0.05)
+
+    def press_held(self, *keys):
+        """Presses keys one after another, each held down until Orca has handled
+        what it did, then let go. Orca 48 judges a caret move by the last key it
+        was told of: a key let go before the program's news of the move reaches
+        Orca (at once on a desktop, seconds later on a machine many times
+        slower, for a GTK window as for ours) is taken for another's, and a
+        Ctrl+Home is read as a move by one character."""
+        for key in keys:
+            self.x.xdotool("keydown", key)
+            self.wait_idle()
+            self.x.xdotool("keyup", key)
 
     def wait_said(self, since, *patterns):
         """Waits until what Orca said after the mark, one utterance a line, matches

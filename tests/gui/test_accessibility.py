@@ -242,10 +242,16 @@ class AccessibilityTest(SessionTestCase):
 
 
     def popup_of(self, application):
-        """A program's popup menu window while it is up, else None."""
+        """A program's popup menu window while it is up, else None (also while it
+        goes, its menu gone between two questions)."""
         application.clear_cache()
-        return next((child for child in application if child.getRole() == pyatspi.ROLE_WINDOW and child.childCount == 1 and
-                     child[0].getRole() == pyatspi.ROLE_MENU), None)
+        for child in application:
+            try:
+                if child.getRole() == pyatspi.ROLE_WINDOW and child.childCount == 1 and child[0].getRole() == pyatspi.ROLE_MENU:
+                    return child
+            except IndexError:
+                pass
+        return None
 
     def test_the_edit_menu_is_a_popup_menu_as_gtks(self):
         # The GTK 3 reference window's, under this pyatspi's role names.

@@ -4,7 +4,6 @@ undo and the edit menu, whole result lines, list type-ahead, the error box over
 the window, the icon, and the one line said without a display."""
 
 import os
-import signal
 import subprocess
 import tempfile
 import time
@@ -14,7 +13,7 @@ from xsession import TIMEOUT, Program, SessionTestCase, wait_for
 
 from main_window_layout import (BAUD, BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS,
                                  SCREENSHOTS, TITLE)
-from screen import RED, pixels, runs
+from screen import HIGHLIGHT, RED, pixels, runs
 from main_window_driver import START_LINES, MainWindowDriver
 
 
@@ -72,6 +71,7 @@ class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
                 self.x.set_clipboard(text)
                 self.click(FIELD_START)
                 self.x.key(*keys)
+                self.wait_until_handled()
                 self.assertEqual(self.crystal_content(), expected)
         self.x.set_clipboard("\t12\n", selection="primary")
         self.click(FIELD_START, button=2)  # the X habit: paste where the mouse is
@@ -94,6 +94,19 @@ class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
         copied = self.x.copy_with("c")  # &Copy
         self.assertTrue(copied.startswith("Required  Baud = 600\n"), copied)
 
+    def test_keys_read_with_the_one_that_closes_the_edit_menu_reach_the_field(self):
+        # A loaded machine hands over the click that opens the menu, the key that
+        # closes it and the keys after it in one read.
+        for keys, expected in [(["a", "6"], "6        "), (["Escape", "End", "1"], "40000001 ")]:
+            with self.subTest(keys=keys):
+                self.app.stop()
+                self.app = self.start()
+                self.x.xdotool("mousemove", "--window", self.app.window, *CRYSTAL)
+                with self.busy():
+                    self.x.xdotool("click", 3)
+                    self.x.key(*keys)
+                self.assertEqual(self.crystal_content(), expected)
+
     # ----- what the screen shows
 
     def test_nine_digits_and_whole_result_lines_are_on_screen(self):
@@ -102,9 +115,11 @@ class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
                 self.click(FIELD_START)
                 self.x.key("ctrl+a", "Delete")
                 self.x.type(content)
-                self.click(RESULTS)  # the field loses the focus and shows its plain text
-                shot = self.x.screenshot(os.path.join(SCREENSHOTS, f"crystal-{content}.png"), self.app.window)
-                inner = pixels(shot, FIELD[0] + 2, FIELD[1] + 2, FIELD[2] - 4, FIELD[3] - 4)
+                # Copied, the keys are handled; the click away then takes the field's
+                # selection off the screen, and it shows its plain text.
+                self.assertEqual(self.crystal_content(), content.ljust(9))
+                self.click(RESULTS)
+                inner = self.unfocused_field(f"crystal-{content}.png")
                 columns = [any(RED(row[x]) for row in inner) for x in range(len(inner[0]))]
                 self.assertEqual(runs(columns), len(content))
                 self.assertFalse(columns[-1] or columns[0], "a digit touches the field's edge")
@@ -184,7 +199,6 @@ class DesktopHabitsTest(MainWindowDriver, SessionTestCase):
         self.x.key("Return")
 
 
-HIGHLIGHT = (10, 36, 106)  # the selection's background
 START_TEXT = "\n".join(START_LINES) + "\n"
 BELOW_THE_LINES = (RESULTS[0], MEMO[1] + MEMO[3] - 12)  # a click there puts the caret after the last line
 
@@ -386,13 +400,10 @@ class SelectionHabitsTest(MainWindowDriver, SessionTestCase):
         # in one read: the drag must select as if each had come on its own.
         def drag_while_busy(start, end):
             self.x.xdotool("mousemove", "--window", self.app.window, *start)
-            self.app.process.send_signal(signal.SIGSTOP)
-            try:
+            with self.busy():
                 self.x.xdotool("mousedown", 1)
                 self.x.xdotool("mousemove", "--window", self.app.window, *end)
                 self.x.xdotool("mouseup", 1)
-            finally:
-                self.app.process.send_signal(signal.SIGCONT)
 
         with self.subTest("the crystal field"):
             drag_while_busy((position_x(0), CRYSTAL[1]), (position_x(3), CRYSTAL[1]))
@@ -419,6 +430,7 @@ class SelectionHabitsTest(MainWindowDriver, SessionTestCase):
         self.click(FIELD_START)
         self.x.key("ctrl+a")
         # 20000000 in Persian digits, each its own key as on a Persian keyboard layout.
+        self.x.add_keys("Farsi_2", "Farsi_0")
         subprocess.run(["xdotool", "type", "--delay", "15", "\u06f2\u06f0\u06f0\u06f0\u06f0\u06f0\u06f0\u06f0"],
                        env=dict(self.x.env, LANG="C.UTF-8"), check=True, timeout=TIMEOUT)
         self.assertEqual(self.crystal_content(), "20000000 ")

@@ -12,10 +12,8 @@ from xsession import Program, SessionTestCase, wait_for
 
 from main_window_layout import (BAUD, BAUD_LIST, BAUDS, BRGH_LIST, CALCULATE, CRYSTAL, EXE, FIELD, FIELD_START,
                                 MEMO, RESULTS, SCREENSHOTS, TITLE)
-from screen import RED, pixels, run_spans, runs
-from main_window_driver import START_LINES
-
-HIGHLIGHT = (10, 36, 106)  # the selection's background
+from screen import HIGHLIGHT, RED, pixels, run_spans, runs
+from main_window_driver import START_LINES, MainWindowDriver
 START_TEXT = "\n".join(START_LINES) + "\n"
 BELOW_THE_LINES = (RESULTS[0], MEMO[1] + MEMO[3] - 12)  # a click there puts the caret after the last line
 
@@ -25,7 +23,7 @@ def position_x(i):
     return FIELD[0] + 5 + round(i * 8.7)
 
 
-class EditingHabitsCase(SessionTestCase):
+class EditingHabitsCase(MainWindowDriver, SessionTestCase):
     def setUp(self):
         self.app = None
 
@@ -45,9 +43,6 @@ class EditingHabitsCase(SessionTestCase):
         self.click(BELOW_THE_LINES)
         self.x.key("ctrl+Home")
 
-    def click(self, point, button=1):
-        self.x.click(self.app.window, *point, button=button)
-
     def run_steps(self, steps):
         for step in steps:
             kind, _, value = step.partition(":")
@@ -64,18 +59,13 @@ class EditingHabitsCase(SessionTestCase):
             else:
                 self.x.key(step)
 
-    def crystal_content(self):
-        """The field's nine positions: a copy holds the digits, without the blanks after them."""
-        self.click(CRYSTAL)
-        return self.x.copy_with("ctrl+a", "ctrl+c").ljust(9)
-
     def shot(self, name):
         return self.x.screenshot(os.path.join(SCREENSHOTS, name), self.app.window)
 
     def field_digit_runs(self, name):
         """The digits the field shows, as runs of red columns, once it has lost the focus."""
         self.click(BRGH_LIST)
-        inner = pixels(self.shot(name), FIELD[0] + 2, FIELD[1] + 2, FIELD[2] - 4, FIELD[3] - 4)
+        inner = self.unfocused_field(name)
         return run_spans(any(RED(row[x]) for row in inner) for x in range(len(inner[0])))
 
     def set_crystal(self, content):
@@ -204,6 +194,7 @@ class ResultsUndoTest(EditingHabitsCase):
                 self.click(BELOW_THE_LINES)
                 self.x.key("ctrl+End")
                 self.run_steps(steps)
+                self.wait_until_handled("primary" if "middle" in steps else "clipboard")
                 area = pixels(self.shot("results-undo.png"), MEMO[0] + 2, MEMO[1] + 2, MEMO[2] - 4 - 16, MEMO[3] - 4)
                 # A row of text has many red pixels; the caret, an I-beam, five at most.
                 bands = runs([sum(1 for p in row if RED(p)) > 7 for row in area])
@@ -266,6 +257,7 @@ class ComposedInputTest(EditingHabitsCase):
     def restart_in(self, env):
         if self.app:
             self.app.stop()
+        self.x.add_keys("dead_acute", "dead_caron", "Multi_key")
         self.app = Program(self.x, [EXE], TITLE, env)
 
     def test_composed_characters_arrive_whole_and_composed_digits_are_not_digits(self):

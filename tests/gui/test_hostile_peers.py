@@ -6,7 +6,6 @@ holding what they held, and the screen showing it. Run under dbus-run-session:
 the screen-reader cases use its bus, the others run the program without one."""
 
 import os
-import select
 import signal
 import subprocess
 import tempfile
@@ -15,10 +14,10 @@ import unittest
 
 import pyatspi
 
-from xsession import TIMEOUT, Program, SessionTestCase, wait_for
+from xsession import SLOWER, TIMEOUT, Program, SessionTestCase, line, wait_for
 
 from main_window_layout import BAUD_LIST, CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
-from screen import pixels
+from screen import RED, pixels
 from main_window_driver import START_LINES, MainWindowDriver
 
 PEER = os.environ.get("X_HOSTILE_PEER", "x_hostile_peer")
@@ -32,6 +31,7 @@ TRANSFER_LIMIT = 5
 STALL_LIMIT = 3
 DRAIN_LIMIT = 5
 HAND_OVER_LIMIT = 3  # seconds the exit waits for a clipboard manager
+TARGETS_LIMIT = 0.4  # seconds the edit menu waits for the clipboard's owner to list its targets
 NOT_UTF8 = b"a" * 40 + b"\xf0"
 BIG = 2 ** 31 - 1
 
@@ -148,10 +148,12 @@ class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
             try:
                 wait_for(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.x.env,
                                                 capture_output=True).stdout == NOT_UTF8, "xclip to own it")
+                self.wait_until_handled()  # the window drawn
                 before = self.shot("not-utf8-before")
                 for point in (RESULTS, FIELD_START):
                     self.click(point)
                     self.x.key("ctrl+v")
+                self.wait_until_handled()  # both pastes over before the owner goes
             finally:
                 owner.kill()
                 owner.wait()
@@ -160,12 +162,6 @@ class SelectionAndDragPeersTest(WithoutBus, SessionTestCase):
         self.assertEqual(self.crystal_content(), "4000000  ")  # handled after the pastes
         self.assertEqual(self.area(self.shot("not-utf8-after"), MEMO), self.area(before, MEMO))
         self.assert_alive_and_unchanged([])
-
-
-def line(process, timeout):
-    """The next line the process prints, or None after the timeout."""
-    ready, _, _ = select.select([process.stdout], [], [], timeout)
-    return process.stdout.readline().strip() if ready else None
 
 
 class SlowOwnersTest(WithoutBus, SessionTestCase):
@@ -188,28 +184,33 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
                 self.x.key("ctrl+a")  # the program owns the primary selection
                 owner = self.owner(how, b"1" * (40 if how == "--drip" else 1 << 20))
                 self.click(RESULTS)
-                before = self.shot("slow-before")
+
+                def with_caret():  # the empty results once they show the caret: the click is handled
+                    shot = self.shot("slow-before")
+                    return shot if any(RED(p) for row in self.area(shot, MEMO) for p in row) else None
+
+                before = wait_for(with_caret, "the caret in the results")
                 started = time.monotonic()
                 self.x.key("ctrl+v")
-                self.assertEqual(line(owner, 2), b"incr")
+                self.assertEqual(line(owner, 2 * SLOWER), b"incr")
                 # While it waits, the program answers for its own selection and redraws.
                 self.assertEqual(self.x.clipboard("primary"), "4000000")
                 self.x.command("xrefresh", "-solid", "red")
                 wait_for(lambda: self.area(self.shot("slow-during"), FIELD) == self.area(before, FIELD),
-                         "the field drawn again", timeout=2)
+                         "the field drawn again", timeout=2 * SLOWER)
                 # It gives up, changing nothing: a key typed meanwhile then arrives
                 # (seen on the screen: a read through the clipboard would take the
                 # clipboard from the owner).
                 self.x.type("#")
                 wait_for(lambda: self.area(self.shot("slow-typed"), MEMO) != self.area(before, MEMO),
-                         "the typed key", timeout=gives_up + 3)
+                         "the typed key", timeout=gives_up + 3 * SLOWER)
                 self.assertGreater(time.monotonic() - started, gives_up - 0.5)
-                self.assertLess(time.monotonic() - started, gives_up + 2)
+                self.assertLess(time.monotonic() - started, gives_up + 2 * SLOWER)
                 # The owner is not left waiting: the pieces it still sends are taken
                 # (unread) and the window goes once it has been silent, or at the
                 # drain limit, which a dripping owner sees.
-                self.assertEqual(line(owner, DRAIN_LIMIT + 1), b"gone")
-                self.assertLess(time.monotonic() - started, gives_up + DRAIN_LIMIT + 1)
+                self.assertEqual(line(owner, DRAIN_LIMIT + SLOWER), b"gone")
+                self.assertLess(time.monotonic() - started, gives_up + DRAIN_LIMIT + SLOWER)
                 owner.kill()
                 self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), "#")
                 self.click(RESULTS)
@@ -224,8 +225,8 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
         self.click(RESULTS)
         started = time.monotonic()
         self.x.key("ctrl+v")
-        self.assertEqual(line(owner, 2), b"incr")
-        self.assertEqual(line(owner, 30), b"done")
+        self.assertEqual(line(owner, 2 * SLOWER), b"incr")
+        self.assertEqual(line(owner, 15 + 15 * SLOWER), b"done")
         self.assertGreater(time.monotonic() - started, 2 * TRANSFER_LIMIT)
         owner.kill()
         arrived = self.x.read_text_area(self.app.window, RESULTS)
@@ -266,8 +267,8 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
         owner = self.owner("", b"5" * (65 << 20))
         self.click(RESULTS)
         self.x.key("ctrl+v")
-        self.assertEqual(line(owner, 2), b"incr")
-        self.assertIn(line(owner, DRAIN_LIMIT + 2), (b"done", b"gone"))
+        self.assertEqual(line(owner, 2 * SLOWER), b"incr")
+        self.assertIn(line(owner, DRAIN_LIMIT + 2 * SLOWER), (b"done", b"gone"))
         owner.kill()
         self.assertEqual(self.x.read_text_area(self.app.window, RESULTS), "")
         self.assertTrue(self.app.alive(), "the program died")
@@ -304,9 +305,11 @@ class SilentClipboardPeersTest(WithoutBus, SessionTestCase):
                 before = self.x.screenshot(os.path.join(SCREENSHOTS, "hostile-menu-before.png"))
                 started = time.monotonic()
                 self.x.key(opens_with)
+                # Beyond the wait for the owner, room for the screenshots that watch for it.
+                opens_within = TARGETS_LIMIT + 1.1 * SLOWER
                 wait_for(lambda: pixels(self.x.screenshot(os.path.join(SCREENSHOTS, "hostile-menu.png")), *menu)
-                         != pixels(before, *menu), "the edit menu", timeout=2)
-                self.assertLess(time.monotonic() - started, 1.5)
+                         != pixels(before, *menu), "the edit menu", timeout=opens_within)
+                self.assertLess(time.monotonic() - started, opens_within)
                 # Keys typed while it opens reach it, and those after it the field
                 # (read through the primary selection: a read of the clipboard
                 # would ask the stopped owner).

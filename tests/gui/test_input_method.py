@@ -10,12 +10,13 @@ import signal
 import subprocess
 import unittest
 
-from xsession import TIMEOUT, Program, SessionTestCase
+from xsession import SLOWER, TIMEOUT, Program, SessionTestCase
 
 from main_window_layout import CRYSTAL, EXE, FIELD_START, RESULTS, SCREENSHOTS, TITLE
 
 SILENT_IM = os.environ.get("X_SILENT_IM", "x_silent_im")
 PASSED_OVER = 'Vantorel: passing over the input method "silent", which does not answer\n'
+ANSWER_LIMIT = 0.5  # seconds a named input-method server may take to answer
 
 
 class SilentInputMethodTest(SessionTestCase):
@@ -27,6 +28,7 @@ class SilentInputMethodTest(SessionTestCase):
         return server
 
     def start_program(self):
+        self.x.add_keys("dead_acute", "Multi_key")
         app = Program(self.x, [EXE], TITLE, {"LANG": "C.UTF-8", "XMODIFIERS": "@im=silent"})
         self.addCleanup(app.stop)
         return app
@@ -53,7 +55,7 @@ class SilentInputMethodTest(SessionTestCase):
                     # The input method is opened once a text control has the keyboard: the
                     # click into the field. The server is passed over within a moment.
                     self.x.click(app.window, *CRYSTAL)
-                    self.assertEqual(app.said(1.5), PASSED_OVER)
+                    self.assertEqual(app.said(ANSWER_LIMIT + SLOWER), PASSED_OVER)
                     self.assertEqual(self.type_into_both(app), ("1200000", "é€|"))
                     self.x.screenshot(os.path.join(SCREENSHOTS, "silent-input-method.png"), app.window)
                     # The server goes away mid-session: typing goes on, and nothing more is said.

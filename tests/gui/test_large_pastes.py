@@ -11,16 +11,18 @@ import tempfile
 import time
 import unittest
 
-from xsession import TIMEOUT, Program, SessionTestCase, wait_for
+from xsession import EMULATED, EMULATED_ADDRESS_SPACE, SLOWER, Program, SessionTestCase, line, wait_for
 
 from main_window_layout import EXE, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
 from screen import RED, pixels, runs
+from main_window_driver import MainWindowDriver
 
 INCR_OWNER = os.environ.get("X_INCR_OWNER", "x_incr_owner")
 LIMIT = 1 << 20  # the results area's limit, in bytes
+TRANSFER_LIMIT = 5  # seconds a transfer may take before its headway counts
 
 
-class LargePasteTest(SessionTestCase):
+class LargePasteTest(MainWindowDriver, SessionTestCase):
     def setUp(self):
         self.app = Program(self.x, [EXE], TITLE)
         self.owner = None
@@ -53,7 +55,7 @@ class LargePasteTest(SessionTestCase):
                                             capture_output=True).stdout[:16] == data[:16], "xclip to own it")
         else:
             self.owner = self.x.run([INCR_OWNER, selection, path] + (["--stall"] if stall else []))
-            self.assertEqual(self.owner.stdout.readline().strip(), b"ready")
+            self.assertEqual(line(self.owner), b"ready")
 
     def paste(self, point, how):
         self.x.click(self.app.window, *point)
@@ -61,22 +63,6 @@ class LargePasteTest(SessionTestCase):
             self.x.key("ctrl+a", "ctrl+v")
         else:
             self.x.click(self.app.window, *point, button=2)
-
-    def wait_until_handled(self, pasted_from):
-        """Waits until the program has handled every earlier event, a paste's
-        whole transfer included, before the owner goes. The program selects the
-        first digits of the field (a different number each time) and offers them
-        in the selection the paste did not come from, which it can do only once
-        the paste is over; asking there never makes the owner send its text
-        again. The field holds its start value in these tests."""
-        self.probes = getattr(self, "probes", 0) + 1
-        digits = "4000000"[:self.probes % 7 + 1]
-        self.x.click(self.app.window, *FIELD_START)
-        self.x.key(*["shift+Right"] * len(digits))
-        other = "primary" if pasted_from == "clipboard" else "clipboard"
-        if other == "clipboard":
-            self.x.key("ctrl+c")
-        wait_for(lambda: self.x.clipboard(other) == digits, "the program to finish the paste")
 
     def crystal(self):
         """The field's nine positions: a copy holds the digits, without the blanks after them."""
@@ -119,6 +105,8 @@ class LargePasteTest(SessionTestCase):
     def test_a_full_results_area_refuses_more_and_still_copies_out(self):
         self.own(b"8" * (LIMIT - 3), "clipboard", "incremental")
         self.paste(RESULTS, "ctrl+v")
+        self.wait_until_handled()
+        self.x.click(self.app.window, *RESULTS)
         self.x.key("ctrl+End")
         self.x.type("abcd")  # three fit, the fourth is refused
         text = self.memo_text()
@@ -127,20 +115,25 @@ class LargePasteTest(SessionTestCase):
         self.own(b"99", "clipboard", "xclip")
         self.x.click(self.app.window, *RESULTS)
         self.x.key("ctrl+End", "ctrl+v")
+        self.wait_until_handled()
         self.assertEqual(len(self.memo_text()), LIMIT)  # the paste was refused whole
 
     def test_a_stalled_owner_changes_nothing(self):
         self.own(b"1" * (1 << 20), "clipboard", "incremental", stall=True)
         started = time.monotonic()
         self.paste(RESULTS, "ctrl+v")
+        self.assertEqual(line(self.owner), b"incr")  # the transfer has begun
+        self.wait_until_handled()  # and been given up
         self.assertEqual(len(self.memo_text()), 0)
-        self.assertLess(time.monotonic() - started, 15)
+        self.assertLess(time.monotonic() - started, TRANSFER_LIMIT + 10 * SLOWER)
         self.own(b"20000000\n", "clipboard", "xclip")
         self.paste(FIELD_START, "ctrl+v")
+        self.wait_until_handled()
         self.assertEqual(self.crystal(), "20000000 ")
 
     @unittest.skipIf(os.environ.get("VANTOREL_SANITIZED"),
                      "the sanitizers reserve more address space than any limit leaves a program")
+    @unittest.skipIf(EMULATED, EMULATED_ADDRESS_SPACE)
     def test_a_paste_that_memory_cannot_hold_is_refused_whole_with_a_message(self):
         # The program's address space is limited to what it has mapped now, and a
         # little more: too little to receive a megabyte, or to take it in.
@@ -165,6 +158,7 @@ class LargePasteTest(SessionTestCase):
         # What fits is still taken.
         self.own(b"42", "clipboard", "xclip")
         self.paste(RESULTS, "ctrl+v")
+        self.wait_until_handled()
         self.assertEqual(self.memo_text(), "42")
         resource.prlimit(self.app.process.pid, resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
 
@@ -173,6 +167,7 @@ class LargePasteTest(SessionTestCase):
             with self.subTest(size=size):
                 self.own(b"x" * size, "clipboard", "xclip")
                 self.paste(RESULTS, "ctrl+v")
+                self.wait_until_handled()
                 self.assertEqual(len(self.memo_text()), size)
                 self.x.key("ctrl+Home")
                 # The field serves a copy only after every earlier key is handled and

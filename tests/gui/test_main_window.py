@@ -12,6 +12,7 @@ from main_window_driver import CLOSE_HELPER, FAILURE_LINES, START_LINES, MainWin
 from main_window_layout import BAUD_LIST, BRGH_LIST, CALCULATE, CRYSTAL, EXE, MEMO, RESULTS, SCREENSHOTS, TITLE, WINDOW
 from screen import pixels
 
+
 class MainWindowTest(MainWindowDriver, SessionTestCase):
     def test_window_title_place_size_and_fixed_size_hints(self):
         geometry = self.x.geometry(self.app.window)

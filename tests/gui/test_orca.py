@@ -27,7 +27,6 @@ NOTE = "Only digits fit here"  # the note of a letter typed into the crystal fie
 REFERENCE_TITLE = "Reference window"
 # The text attributes of a face, as Orca names them.
 FACE = ("family name", "size", "weight", "style", "foreground color", "background color")
-HOLD = 0.1  # seconds a key is held down, and between keys
 
 
 def role_words(orca, x):
@@ -131,17 +130,12 @@ class OrcaTest(OrcaSessionTestCase):
         self.assertTrue(self.orca.alive(), "Orca stopped")
 
     def press(self, *keys, said):
-        """Presses keys, each held down a moment as a person holds it, and waits
-        until Orca has said each of the patterns, in order; returns what it said.
-        Orca 48 judges a caret move by the last key it was told of: a key let go
-        at once (Ctrl+Home's Home released after Ctrl) can reach it before the
-        move it caused, and the move is then read as that of another key."""
+        """Presses keys, each held down until Orca has heard what it did (see
+        Orca.press_held), and waits until Orca has said each of the patterns, in
+        order; returns what it said."""
         self.orca.wait_idle()
         mark = self.orca.mark()
-        strokes = []
-        for key in keys:
-            strokes += ["keydown", key, "sleep", HOLD, "keyup", key, "sleep", HOLD]
-        self.x.xdotool(*strokes)
+        self.orca.press_held(*keys)
         return self.orca.wait_said(mark, *said)
 
     def type(self, text, said):
@@ -295,10 +289,7 @@ class StepsBesideGtk(OrcaSessionTestCase):
         once it has said the patterns, if any, and then been quiet a while."""
         self.orca.wait_idle()
         mark = self.orca.mark()
-        strokes = []
-        for key in keys:  # each held a moment, as in OrcaTest.press
-            strokes += ["keydown", key, "sleep", HOLD, "keyup", key, "sleep", HOLD]
-        self.x.xdotool(*strokes)
+        self.orca.press_held(*keys)
         if said:
             self.orca.wait_said(mark, *said)
         self.orca.wait_idle(quiet=1.0)

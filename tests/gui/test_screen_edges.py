@@ -103,12 +103,18 @@ class FitToScreenTest(unittest.TestCase):
         session.click(app.window, scale(CALCULATE[0]), scale(CALCULATE[1]))
         self.assertEqual(session.read_text_area(app.window, (scale(RESULTS[0]), scale(RESULTS[1]))), START_TEXT)
         session.click(app.window, scale(CALCULATE[0]), scale(CALCULATE[1]))
-        # What the screen shows: every line whole, the seven digits in the field.
-        shot = session.screenshot(os.path.join(SCREENSHOTS, picture))
+        # What the screen shows: every line whole, the seven digits in the field;
+        # once the read's marker is gone again (the keys that take it away are
+        # handled on their own time).
         x0, y0 = geometry["x"], geometry["y"]
         memo = [scale(figure) for figure in MEMO]
-        area = pixels(shot, x0 + memo[0] + 2, y0 + memo[1] + 2, memo[2] - 4 - scale(16), memo[3] - 4)
-        self.assertEqual(runs([any(RED(p) for p in row) for row in area]), 4)
+
+        def lines_shown():
+            shot = session.screenshot(os.path.join(SCREENSHOTS, picture))
+            area = pixels(shot, x0 + memo[0] + 2, y0 + memo[1] + 2, memo[2] - 4 - scale(16), memo[3] - 4)
+            return (shot, area) if runs([any(RED(p) for p in row) for row in area]) == 4 else None
+
+        shot, area = wait_for(lines_shown, "the four lines of text, the marker gone")
         self.assertFalse(any(RED(row[-1]) or RED(row[-2]) for row in area), "a figure is cut at the edge")
         field = [scale(figure) for figure in FIELD]
         inner = pixels(shot, x0 + field[0] + 2, y0 + field[1] + 2, field[2] - 4, field[3] - 4)

@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
-from xsession import SessionTestCase, wait_for
+from xsession import EMULATED, EMULATED_ADDRESS_SPACE, SessionTestCase, wait_for
 
 from main_window_layout import EXE, TITLE
 
@@ -77,6 +77,7 @@ class ShortagesTest(SessionTestCase):
 
     @unittest.skipIf(os.environ.get("VANTOREL_SANITIZED"),
                      "the sanitizers reserve more address space than any limit leaves a program")
+    @unittest.skipIf(EMULATED, EMULATED_ADDRESS_SPACE)
     def test_too_little_memory_to_start_is_named_as_such(self):
         # Limits from too little for the loader up to what the program takes with
         # none, as this machine's libraries need them: past the loader, the

@@ -14,6 +14,16 @@ import unittest
 # The time limit of every wait, in seconds; the test command raises it where the
 # machine is several times slower (under an emulator).
 TIMEOUT = float(os.environ.get("GUI_TIMEOUT", "10"))
+# How many times slower than a desktop the machine is taken to be, by the same
+# measure: the room a test leaves beyond one of the program's own time limits
+# (for the tools that watch it, and for the program's work) grows with it; the
+# limits themselves do not.
+SLOWER = TIMEOUT / 10
+# Set by the test command where the programs run under qemu-user: a limit on the
+# address space (ulimit -v) is then the emulator's, whose own code, heap and
+# translated code share it with the program's, and says nothing of the program.
+EMULATED = os.environ.get("VANTOREL_EMULATED") == "1"
+EMULATED_ADDRESS_SPACE = "under qemu-user an address-space limit is the emulator's, shared with its own mappings"
 
 
 class TimedOut(AssertionError):
@@ -31,6 +41,12 @@ def wait_for(probe, what, timeout=TIMEOUT, interval=0.02):
         if time.monotonic() > deadline:
             raise TimedOut(f"timed out after {timeout}s waiting for {what} (last: {last!r})")
         time.sleep(interval)
+
+
+def line(process, timeout=TIMEOUT):
+    """The next line the process prints, or None after the timeout."""
+    ready, _, _ = select.select([process.stdout], [], [], timeout)
+    return process.stdout.readline().strip() if ready else None
 
 
 class XSession:
@@ -128,6 +144,22 @@ class XSession:
         self.xdotool("windowfocus", "--sync", window)
 
     # ----- input
+
+    def add_keys(self, *keysyms):
+        """Puts each keysym on a free key of its own, as a person's layout has dead
+        keys, a Compose key or another script's digits. Without it xdotool lends
+        a spare key the keysym for the moment of each press and takes it back at
+        once: a program that reads the press only after that (one that is slow,
+        or reads several events at once) looks the key up in the map as it is by
+        then, and finds nothing on it."""
+        table = self.command("xmodmap", "-pke")
+        missing = [keysym for keysym in keysyms if not re.search(rf"=.*\s{re.escape(keysym)}(\s|$)", table, re.M)]
+        free = re.findall(r"^keycode\s+(\d+) =\s*$", table, re.M)
+        if len(free) < len(missing):
+            raise RuntimeError(f"no free keys for {missing}")
+        if missing:
+            self.command("xmodmap", *[arg for keycode, keysym in zip(free, missing)
+                                      for arg in ("-e", f"keycode {keycode} = {keysym}")])
 
     def key(self, *keys):
         self.xdotool("key", "--delay", "15", *keys)
