@@ -207,7 +207,8 @@ class OrcaTest(OrcaSessionTestCase):
                                       ("x" * ((1 << 20) + 1), "The results area holds at most 1 MiB", None)):
             self.x.set_clipboard(pasted)
             mark = self.orca.mark()
-            self.press("ctrl+v", said=[rf"^notification {re.escape(note)}\.?$"])
+            # Orca 43 says the role and the text in one utterance, Orca 48 in two.
+            self.press("ctrl+v", said=[rf"^notification\s+{re.escape(note)}\.?$"])
             self.orca.wait_idle(quiet=1.0)
             self.assertEqual(sum(note in said for said in self.orca.spoken(mark)), 1, self.orca.spoken(mark))
             if to_next:
