@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             case 13: {
                 std::string character;
                 for (int n = next() % 4; n > 0; --n) character += static_cast<char>(next());
-                changed = mask.TypeText(character);
+                // False when any character was refused: those before it may be in.
+                mask.TypeText(character);
                 break;
             }
             case 14: changed = mask.DeleteRunBefore(); break;
