@@ -25,7 +25,7 @@ class ValgrindTest(unittest.TestCase):
         x = XSession()
         log = tempfile.NamedTemporaryFile(suffix=".log", delete=False).name
         try:
-            app = Program(x, ["valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
+            app = Program(x, ["valgrind", "--tool=memcheck", "--vgdb=no", "--leak-check=full", "--show-leak-kinds=definite",
                               "--errors-for-leak-kinds=definite", "--error-exitcode=99", "--num-callers=40",
                               f"--suppressions={SUPPRESSIONS}", f"--log-file={log}", EXE], TITLE)
             try:

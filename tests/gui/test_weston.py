@@ -7,6 +7,7 @@ a paste made while it does arrives as it does in the GTK 3 reference window."""
 import os
 import re
 import shutil
+import stat
 import subprocess
 import tempfile
 import time
@@ -62,9 +63,15 @@ class Weston:
             return named.group(1)
         for lock in os.listdir("/tmp"):
             number = re.fullmatch(r"\.X(\d+)-lock", lock)
+            if number is None:
+                continue
+            path = os.path.join("/tmp", lock)
             try:
-                with open(os.path.join("/tmp", lock)) as file:
-                    held = number and int(file.read().strip() or 0) == self.process.pid
+                # Only a plain file: opening a pipe another program left there
+                # would wait for its writer for good.
+                with open(path, "rb", opener=lambda name, flags: os.open(name, flags | os.O_NONBLOCK)) as file:
+                    held = stat.S_ISREG(os.fstat(file.fileno()).st_mode) and \
+                        int(file.read().strip() or 0) == self.process.pid
             except (OSError, ValueError):
                 held = False
             if held:
