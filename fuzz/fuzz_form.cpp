@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "forms/form_loader.h"
-#include "forms/form_reader.h"
+#include "forms/controls/form_loader.h"
+#include "forms/rules/form_reader.h"
 #include "tests/loader_form.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "forms/mask_rules.h"
+#include "forms/rules/mask_rules.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <FL/Enumerations.H>
 
-#include "forms/edit_menu.h"
+#include "forms/controls/edit_menu.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "forms/frequency_text.h"
-#include "forms/mask_rules.h"
-#include "forms/message_text.h"
+#include "forms/rules/frequency_text.h"
+#include "forms/rules/mask_rules.h"
+#include "forms/rules/message_text.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // properties, fields and handlers, with every fault naming its line and path.
 #include <gtest/gtest.h>
 
-#include "forms/form_loader.h"
-#include "forms/form_reader.h"
+#include "forms/controls/form_loader.h"
+#include "forms/rules/form_reader.h"
 #include "loader_form.h"
 
 namespace {

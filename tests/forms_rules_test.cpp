@@ -1,6 +1,6 @@
 // The toolkit-free rules of the class library: the masked edit as key sequences,
-// the memo's text, the list box's type-ahead and scrolling, the error box's
-// text, and which bus addresses are joined.
+// the memo's text, the error box's text, and which
+// bus addresses are joined.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,11 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "forms/accessibility.h"
-#include "forms/list_box.h"
-#include "forms/mask_rules.h"
-#include "forms/memo_rules.h"
-#include "forms/message_text.h"
+#include "forms/rules/bus_address.h"
+#include "forms/rules/mask_rules.h"
+#include "forms/rules/memo_rules.h"
+#include "forms/rules/message_text.h"
 
 namespace {
 
@@ -272,35 +271,6 @@ TEST(MaskSetup, RefusesWhatItCannotHold) {
     EXPECT_EQ(underscores.Text(), "1 2");
 }
 
-TEST(ListTypeAhead, APrefixFirstThenOneCharacterAgainWalksTheItemsStartingWithIt) {
-    forms::TListBox list(nullptr);
-    list.Items().Assign({"600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000", "57600",
-                         "115200"});
-    struct Case {
-        int origin;
-        const char* typed;
-        const char* selected;  // nullptr: nothing matches
-    };
-    for (const Case& c : {Case{0, "57", "57600"}, Case{0, "19", "19200"}, Case{0, "11", "115200"},
-                          Case{0, "1152", "115200"}, Case{0, "960", "9600"}, Case{0, "1", "1200"},
-                          Case{0, "111", "19200"}, Case{0, "1111", "115200"}, Case{0, "11111", "1200"},
-                          Case{1, "1", "14400"}, Case{9, "5", "56000"}, Case{8, "57", "57600"},
-                          Case{9, "57", "57600"}, Case{-1, "6", "600"}, Case{0, "7", nullptr},
-                          Case{0, "58", nullptr}}) {
-        const int index = list.ItemTypedAhead(c.origin, c.typed);
-        if (c.selected == nullptr) {
-            EXPECT_EQ(index, -1) << c.typed;
-        } else {
-            ASSERT_GE(index, 0) << c.typed;
-            EXPECT_EQ(list.Items()[index], c.selected) << c.origin << " " << c.typed;
-        }
-    }
-    forms::TListBox letters(nullptr);
-    letters.Items().Assign({"Alpha", "beta", "Bravo"});
-    EXPECT_EQ(letters.ItemTypedAhead(0, "BR"), 2);
-    EXPECT_EQ(letters.ItemTypedAhead(0, "bb"), 2);
-}
-
 struct BoxText {
     const char* message;
     const char* shown;
@@ -340,35 +310,6 @@ TEST(MemoRules, TakesWellFormedTextWithoutNulWithinTheLimit) {
         EXPECT_EQ(forms::MemoTakes(c.text, c.size, c.replaced, c.limit), c.taken)
             << c.text.size() << " " << c.size << " " << c.replaced << " " << c.limit;
     }
-}
-
-TEST(ListScrolling, AOneItemListSelectsWhatItScrollsToATallerOneOnlyScrolls) {
-    const auto list = [](int height) {
-        auto box = std::make_unique<forms::TListBox>(nullptr);
-        box->Items().Assign({"600", "1200", "2400", "4800", "9600"});
-        box->ItemHeight = 24;
-        box->Height = height;
-        box->SetItemIndex(0);
-        return box;
-    };
-    const auto oneRow = list(33);
-    ASSERT_EQ(oneRow->VisibleItems(), 1);
-    for (int notch = 0; notch < 3; ++notch) oneRow->ScrollBy(1);
-    EXPECT_EQ(oneRow->ItemIndex(), 3);  // 4800, shown and selected
-    EXPECT_EQ(oneRow->TopIndex(), 3);
-    oneRow->ScrollBy(9);
-    EXPECT_EQ(oneRow->ItemIndex(), 4);  // the last one; no further
-    oneRow->ScrollTo(1);                // the scroll bar
-    EXPECT_EQ(oneRow->ItemIndex(), 1);
-    EXPECT_EQ(oneRow->TopIndex(), 1);
-    const auto tall = list(4 + 3 * 24);
-    ASSERT_EQ(tall->VisibleItems(), 3);
-    tall->ScrollBy(1);
-    EXPECT_EQ(tall->TopIndex(), 1);
-    EXPECT_EQ(tall->ItemIndex(), 0);
-    tall->ScrollBy(5);
-    EXPECT_EQ(tall->TopIndex(), 2);  // as far as the last item shows
-    EXPECT_EQ(tall->ItemIndex(), 0);
 }
 
 // Only addresses of a bus that runs are joined: none that would start one

@@ -5,8 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "forms/form_loader.h"
-#include "forms/scaling.h"
+#include "forms/controls/form_loader.h"
+#include "forms/controls/form_scaling.h"
+#include "forms/rules/scaling.h"
 #include "loader_form.h"
 
 namespace {

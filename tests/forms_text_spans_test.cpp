@@ -1,9 +1,9 @@
 // The pieces of a text that a screen reader reads: characters, words, sentences,
 // lines as shown and paragraphs, at, before and after an offset; and the word
 // moves of the keys, by the same rule.
-#include "forms/text_spans.h"
+#include "forms/rules/text_spans.h"
 
-#include "forms/word_rules.h"
+#include "forms/rules/word_rules.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "forms/utf8.h"
+#include "forms/rules/utf8.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "forms/controls.h"
-#include "forms/form.h"
+#include "forms/controls/controls.h"
+#include "forms/controls/form.h"
 
 namespace forms::test {
 

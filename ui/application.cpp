@@ -1,6 +1,6 @@
 // Vantorel's entry: the application object, its title, the main window, the loop.
 #include "calc/report.h"
-#include "forms/application.h"
+#include "forms/app/application.h"
 #include "ui/main_window.h"
 
 // The packaging's icon in each size, embedded at build.

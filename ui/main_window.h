@@ -2,8 +2,8 @@
 // button and the results area. Its layout lives in main_window.dfm.
 #pragma once
 
-#include "forms/controls.h"
-#include "forms/form.h"
+#include "forms/controls/controls.h"
+#include "forms/controls/form.h"
 
 class TForm1 : public forms::TForm {
 public:

@@ -5,7 +5,8 @@
 
 #include <cstdlib>
 
-#include "forms/accessibility.h"
+#include "forms/app/accessibility.h"
+#include "forms/rules/bus_address.h"
 
 namespace forms::access::bus {
 

@@ -14,7 +14,7 @@
 #include "forms/access/loop.h"
 #include "forms/access/module.h"
 #include "forms/access/node.h"
-#include "forms/labelling.h"
+#include "forms/controls/labelling.h"
 
 namespace forms::access {
 

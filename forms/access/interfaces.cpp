@@ -6,7 +6,7 @@
 
 #include "forms/access/loop.h"
 #include "forms/access/node.h"
-#include "forms/toolkit.h"
+#include "forms/toolkit/toolkit.h"
 
 namespace forms::access {
 

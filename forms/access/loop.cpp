@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "forms/toolkit.h"
+#include "forms/toolkit/toolkit.h"
 
 namespace forms::access::loop {
 

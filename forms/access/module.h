@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "forms/alert_place.h"
-#include "forms/form.h"
-#include "forms/menu_entry.h"
+#include "forms/rules/alert_place.h"
+#include "forms/controls/form.h"
+#include "forms/rules/menu_entry.h"
 
 namespace forms::access {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "forms/alert_place.h"
-#include "forms/menu_entry.h"
-#include "forms/controls.h"
-#include "forms/form.h"
+#include "forms/rules/alert_place.h"
+#include "forms/rules/menu_entry.h"
+#include "forms/controls/controls.h"
+#include "forms/controls/form.h"
 
 namespace forms::access {
 struct Node;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "forms/access/node.h"
-#include "forms/scaling.h"
-#include "forms/text_spans.h"
-#include "forms/toolkit.h"
-#include "forms/word_rules.h"
+#include "forms/rules/scaling.h"
+#include "forms/rules/text_spans.h"
+#include "forms/toolkit/toolkit.h"
+#include "forms/rules/word_rules.h"
 
 namespace forms::access {
 

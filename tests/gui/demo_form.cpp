@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "forms/application.h"
-#include "forms/controls.h"
-#include "forms/form.h"
+#include "forms/app/application.h"
+#include "forms/controls/controls.h"
+#include "forms/controls/form.h"
 
 extern const std::string_view kDemoFormDescription;
 

@@ -1,0 +1,66 @@
+// TStrings and TControl: the text lists, and what every control does with its
+// widget, the focus and the listener.
+#include "forms/controls/control.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Widget.H>
+
+#include <stdexcept>
+
+#include "forms/x11/input_method.h"
+#include "forms/controls/native_control.h"
+#include "forms/controls/text_control.h"
+
+namespace forms {
+
+namespace {
+TControlListener*& TheListener() {
+    static TControlListener* listener = nullptr;
+    return listener;
+}
+}  // namespace
+
+// ----- TStrings
+
+std::string TStrings::Text() const {
+    std::string text;
+    for (int i = 0; i < Count(); ++i) text += Get(i) + "\n";
+    return text;
+}
+
+void TStrings::Assign(const std::vector<std::string>& texts) {
+    Clear();
+    for (const std::string& text : texts) Add(text);
+}
+
+void TStrings::CheckIndex(int index, int count) {
+    if (index < 0 || index >= count) {
+        throw std::out_of_range("list index " + std::to_string(index) + " out of bounds (" +
+                                std::to_string(count) + " items)");
+    }
+}
+
+// ----- TControl
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {}
+TControl::~TControl() { native::ForgetInputControl(*this); }
+
+void TControl::DropNative() { native_.reset(); }
+
+void TControl::SetListener(TControlListener* listener) { TheListener() = listener; }
+TControlListener* TControl::Listener() { return TheListener(); }
+
+void TControl::FocusReceived() {
+    // Typing may compose: the input method is opened for the first text control that has the keyboard.
+    if (const auto* text = dynamic_cast<const TTextControl*>(this)) native::WantInputMethod(*text);
+    if (auto* owner = dynamic_cast<TFocusOwner*>(Owner())) owner->NoteFocus(*this);
+    if (TControlListener* listener = Listener()) listener->FocusReceived(*this);
+}
+
+bool TControl::Focused() const { return native_ && Fl::focus() == native_->widget; }
+
+void TControl::SetFocus() {
+    if (native_) native_->widget->take_focus();
+}
+
+}  // namespace forms

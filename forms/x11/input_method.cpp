@@ -1,0 +1,517 @@
+// The X input method, opened by us rather than by the toolkit; see input_method.h.
+//
+// FLTK 1.3.8 and 1.3.11 open the input method inside fl_open_display: XOpenIM
+// reads the locale's Compose table (some 10 ms in a UTF-8 locale) and the toolkit
+// then builds a font set for preedit (XCreateFontSet, as long again), all before
+// the first frame. XOpenIM also waits without a limit for the server XMODIFIERS
+// names (@im=NAME): one that registered and never answers, or a stopped one,
+// keeps the window from ever appearing. The toolkit tries again, as blindly, on
+// every EnterNotify while it has no input method, and on the DestroyNotify of
+// any window it does not know while it has an input context.
+//
+// So the toolkit is given locale modifiers that name a server nobody registers:
+// each XOpenIM of its own fails at once, and its input method (its static
+// fl_xim_im) stays unset, which keeps it from building contexts or font sets of
+// its own. The program opens the input method itself when a text control first
+// has the keyboard (after the first frame) or a key arrives; a named server must
+// first answer a selection request within a short limit, else it is passed over
+// for this run with one line on standard error and Xlib's own input method (dead
+// keys and the Compose key) serves instead. The context reaches the toolkit
+// through fl_xim_ic, through which the toolkit filters every event and looks up
+// every key, and which it clears whenever it tries to open an input method: it
+// is handed over again before every event. DestroyNotify of windows the toolkit
+// does not know stops here, after Xlib has seen it (a server's window that
+// closes tells Xlib the server is gone; then Xlib's own input method takes over
+// at the next key).
+//
+// A server that answered may still stop answering, or die, while Xlib waits for
+// its reply to a key it was sent (uim-xim dies so on a display without core
+// fonts, when it cannot make a font set for its preedit). Xlib waits in
+// XIfEvent, without a limit; the program's XIfEvent below bounds the waits whose
+// predicate is Xlib's input-method one, and ends a wait that the server leaves
+// unanswered for the limit, or whose server's window is destroyed meanwhile, as
+// a failed exchange. That server is passed over as above, and its input method
+// is left alone for good (closing it would wait on it again).
+//
+// Where the server supports it, the context is over-the-spot: the server shows
+// what is being composed, and its candidates, at the spot given, which follows
+// the caret of the text control that has the keyboard (set before each key, when
+// it moved). Xlib requires a font set for that style, made only then: Xlib's own
+// input method, which composes nothing on the screen, keeps the root style.
+#include "forms/x11/input_method.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+#include <dlfcn.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "forms/controls/text_control.h"
+
+// The toolkit's input context: exported, not declared in its headers.
+extern XIC fl_xim_ic;
+
+namespace forms::native {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Predicate = Bool (*)(Display*, XEvent*, XPointer);
+
+// How long a named input-method server may take to answer: a live one answers
+// in a millisecond or two even on a loaded machine.
+constexpr auto kAnswerLimit = std::chrono::milliseconds(500);
+// How often a wait for a server looks at the queue again though the connection
+// brought nothing new (what arrived may sit in Xlib's buffer already).
+constexpr int kLookEveryMs = 20;
+
+// What the toolkit's own attempts to open an input method are made with.
+constexpr char kNobodysServer[] = "@im=vantorel-opens-its-own";
+// Xlib's own input method: the Compose table, no server.
+constexpr char kXlibsOwn[] = "@im=none";
+
+constexpr XIMStyle kRootStyle = XIMPreeditNothing | XIMStatusNothing;
+constexpr XIMStyle kOverTheSpot = XIMPreeditPosition | XIMStatusNothing;
+
+struct State {
+    std::string program;
+    std::string userModifiers;  // as XMODIFIERS gave them
+    std::string server;         // the server in use; "" for none or Xlib's own
+    Window serverWindow = None;  // its window, whose end tells it has gone
+    XIM im = nullptr;
+    XIC ic = nullptr;
+    Window focusWindow = None;
+    bool wanted = false;      // a text control has had the keyboard
+    bool drawn = false;       // the first frame is on the screen
+    bool tried = false;       // opened, or found unusable, for this run
+    bool passedOver = false;  // the named server is not asked again in this run
+    bool lost = false;        // the server in use left a wait of Xlib's unanswered
+    bool leftAlone = false;   // an input method of a lost server is still registered with Xlib
+    XFontSet fontSet = nullptr;
+    bool overTheSpot = false;
+    XPoint spot{-1, -1};
+    const TTextControl* typing = nullptr;  // the text control whose caret is followed
+    void (*warning)(const char*, ...) = nullptr;  // the toolkit's, while it opens the display
+};
+
+State& The() {
+    static State state;
+    return state;
+}
+
+void Quiet(const char*, ...) {}
+
+// The server the modifiers name, if any: "" for none, Xlib's own, or the default.
+std::string ServerName(const std::string& modifiers) {
+    const std::size_t at = modifiers.find("@im=");
+    if (at == std::string::npos) return "";
+    const std::size_t start = at + 4, end = modifiers.find('@', start);
+    const std::string name = modifiers.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return name == "none" || name == "local" ? "" : name;
+}
+
+void PassOver(const std::string& server, const char* why) {
+    State& state = The();
+    state.passedOver = true;
+    std::fprintf(stderr, "%s: passing over the input method \"%s\", which %s\n", state.program.c_str(),
+                 server.empty() ? "default" : server.c_str(), why);
+}
+
+// The server in use stopped answering or went away: said once, and its input
+// method is replaced before the next event (not now: Xlib is still inside it).
+void Lose(const char* why) {
+    State& state = The();
+    if (state.lost) return;
+    state.lost = true;
+    PassOver(state.server, why);
+}
+
+enum class Server { Answers, NotRunning, Silent };
+
+// Asks the server's selection owner for its locales, as Xlib's first step does,
+// and waits for the answer within the limit, taking only that one event.
+Server AskServer(Display* display, const std::string& name, Window& owner) {
+    const Atom selection = XInternAtom(display, ("@server=" + name).c_str(), False);
+    owner = XGetSelectionOwner(display, selection);
+    if (owner == None) return Server::NotRunning;
+    const Atom locales = XInternAtom(display, "LOCALES", False);
+    const Window probe = XCreateSimpleWindow(display, RootWindow(display, fl_screen), -10, -10, 1, 1, 0, 0, 0);
+    XConvertSelection(display, selection, locales, locales, probe, CurrentTime);
+    XFlush(display);
+    const auto deadline = Clock::now() + kAnswerLimit;
+    bool answered = false;
+    for (;;) {
+        XEvent event;
+        if (XCheckTypedWindowEvent(display, probe, SelectionNotify, &event)) {
+            answered = true;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) break;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left));
+    }
+    XDestroyWindow(display, probe);
+    return answered ? Server::Answers : Server::Silent;
+}
+
+// Watches the server's window for its end, beside what Xlib watches it for.
+void WatchServerWindow(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (window != None && XGetWindowAttributes(display, window, &attributes)) {
+        XSelectInput(display, window, attributes.your_event_mask | StructureNotifyMask);
+    }
+}
+
+void Open();
+
+// Xlib calls this when the server goes away between waits: its input method
+// and context are then no longer usable, and Xlib frees them itself. One left
+// alone before may go so too.
+void InputMethodGone(XIM im, XPointer, XPointer) {
+    State& state = The();
+    if (im != state.im) return;
+    PassOver(state.server, "has gone away");
+    state.im = nullptr;
+    state.ic = nullptr;
+    state.focusWindow = None;
+    state.tried = false;  // Xlib's own input method is opened at the next key
+    fl_xim_ic = nullptr;
+}
+
+// After a lost server: its input method and context stay as they are, and
+// Xlib's own input method serves from now on.
+void ReplaceLost() {
+    State& state = The();
+    state.lost = false;
+    state.leftAlone = true;
+    state.im = nullptr;
+    state.ic = nullptr;
+    state.focusWindow = None;
+    state.tried = false;
+    fl_xim_ic = nullptr;
+    Open();
+}
+
+XIM OpenWith(Display* display, const char* modifiers) {
+    XSetLocaleModifiers(modifiers);
+    XIM im = XOpenIM(display, nullptr, nullptr, nullptr);
+    XSetLocaleModifiers(kNobodysServer);
+    return im;
+}
+
+bool Supports(XIM im, XIMStyle style) {
+    XIMStyles* styles = nullptr;
+    bool found = false;
+    if (XGetIMValues(im, XNQueryInputStyle, &styles, nullptr) == nullptr && styles != nullptr) {
+        for (unsigned short i = 0; i < styles->count_styles; ++i) found = found || styles->supported_styles[i] == style;
+    }
+    if (styles != nullptr) XFree(styles);
+    return found;
+}
+
+// The spot under the caret of the control that has the keyboard, in its window.
+bool CaretSpot(XPoint& spot) {
+    const TTextControl* control = The().typing;
+    if (control == nullptr || !control->Focused()) return false;
+    const TRect caret = control->CharacterBounds(control->Caret());
+    spot.x = static_cast<short>(caret.Left);
+    spot.y = static_cast<short>(caret.Top + caret.Height);
+    return true;
+}
+
+// The font set the server is told to compose in: the common fixed face, or the
+// one a display without core fonts still has.
+XFontSet PreeditFontSet(Display* display) {
+    State& state = The();
+    if (state.fontSet == nullptr) {
+        char** missing = nullptr;
+        int missingCount = 0;
+        char* fallback = nullptr;
+        state.fontSet = XCreateFontSet(display, "-misc-fixed-medium-r-normal--14-*,fixed", &missing, &missingCount,
+                                       &fallback);
+        if (missing != nullptr) XFreeStringList(missing);
+    }
+    return state.fontSet;
+}
+
+// A server lost while its input method was being opened: what Xlib made of it
+// is left alone (Xlib's waits on it now fail at once) and not used.
+bool LostWhileOpening(XIM& im, XIC& ic) {
+    State& state = The();
+    if (!state.lost) return false;
+    state.lost = false;
+    state.leftAlone = state.leftAlone || im != nullptr;
+    im = nullptr;
+    ic = nullptr;
+    return true;
+}
+
+XIC CreateContext(Display* display, XIM im, Window xid, bool overTheSpot) {
+    State& state = The();
+    if (overTheSpot && PreeditFontSet(display) != nullptr) {
+        XPoint spot{0, 0};
+        CaretSpot(spot);
+        XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, state.fontSet, nullptr);
+        XIC ic = XCreateIC(im, XNInputStyle, kOverTheSpot, XNClientWindow, xid, XNFocusWindow, xid,
+                           XNPreeditAttributes, preedit, nullptr);
+        XFree(preedit);
+        if (ic != nullptr || state.lost) {
+            state.overTheSpot = ic != nullptr;
+            state.spot = spot;
+            return ic;
+        }
+    }
+    state.overTheSpot = false;
+    if (!Supports(im, kRootStyle)) return nullptr;
+    return XCreateIC(im, XNInputStyle, kRootStyle, XNClientWindow, xid, XNFocusWindow, xid, nullptr);
+}
+
+void Open() {
+    State& state = The();
+    Fl_Window* window = Fl::first_window();
+    if (state.tried || fl_display == nullptr || window == nullptr || !window->shown()) return;
+    state.tried = true;
+    Display* display = fl_display;
+    const Window xid = fl_xid(window);
+    const std::string server = state.passedOver ? "" : ServerName(state.userModifiers);
+    XIM im = nullptr;
+    XIC ic = nullptr;
+    if (!server.empty()) {
+        Window owner = None;
+        const Server answer = AskServer(display, server, owner);
+        if (answer == Server::Silent) PassOver(server, "does not answer");
+        if (answer == Server::Answers) {
+            state.server = server;
+            state.serverWindow = owner;
+            WatchServerWindow(display, owner);
+            im = OpenWith(display, state.userModifiers.c_str());
+            if (im != nullptr && !state.lost) ic = CreateContext(display, im, xid, Supports(im, kOverTheSpot));
+            if (!LostWhileOpening(im, ic) && ic == nullptr && im != nullptr) {
+                XCloseIM(im);
+                im = nullptr;
+            }
+        }
+    }
+    if (im == nullptr) {
+        state.server.clear();
+        state.serverWindow = None;
+        // Modifiers that name no server may still reach one: the default server.
+        im = OpenWith(display, server.empty() && !state.passedOver ? state.userModifiers.c_str() : kXlibsOwn);
+        if (im != nullptr && !state.lost) ic = CreateContext(display, im, xid, false);
+        LostWhileOpening(im, ic);
+        if (ic == nullptr) {
+            if (im != nullptr) XCloseIM(im);
+            im = OpenWith(display, kXlibsOwn);
+            if (im != nullptr) ic = CreateContext(display, im, xid, false);
+        }
+        if (ic == nullptr) {
+            if (im != nullptr) XCloseIM(im);
+            return;
+        }
+    }
+    XIMCallback gone{nullptr, InputMethodGone};
+    XSetIMValues(im, XNDestroyCallback, &gone, nullptr);
+    // The events the input method needs beside the toolkit's own.
+    long filtered = 0;
+    XWindowAttributes attributes;
+    if (XGetICValues(ic, XNFilterEvents, &filtered, nullptr) == nullptr && filtered != 0 &&
+        XGetWindowAttributes(display, xid, &attributes)) {
+        XSelectInput(display, xid, attributes.your_event_mask | filtered);
+    }
+    XSetICFocus(ic);
+    state.im = im;
+    state.ic = ic;
+    state.focusWindow = xid;
+    fl_xim_ic = ic;
+}
+
+// Tells an over-the-spot server where the caret is now, when it moved.
+void FollowCaret() {
+    State& state = The();
+    XPoint spot;
+    if (!state.overTheSpot || !CaretSpot(spot) || (spot.x == state.spot.x && spot.y == state.spot.y)) return;
+    state.spot = spot;
+    XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+    XSetICValues(state.ic, XNPreeditAttributes, preedit, nullptr);
+    XFree(preedit);
+}
+
+Atom ProtocolAtom(Display* display, const char* name) {
+    return XInternAtom(display, name, False);
+}
+
+// A message of the input-method protocol: one a lost server sends late has no
+// input method of ours left to read it.
+bool ProtocolMessage(const XEvent& event) {
+    if (event.type != ClientMessage) return false;
+    static const Atom protocol = ProtocolAtom(event.xany.display, "_XIM_PROTOCOL");
+    static const Atom moreData = ProtocolAtom(event.xany.display, "_XIM_MOREDATA");
+    return event.xclient.message_type == protocol || event.xclient.message_type == moreData;
+}
+
+int KeepInputContext(void* raw, void*) {
+    State& state = The();
+    XEvent& event = *static_cast<XEvent*>(raw);
+    if (state.lost) ReplaceLost();
+    if (event.type == KeyPress && !state.tried) Open();
+    fl_xim_ic = state.ic;
+    if (state.ic == nullptr) return 0;
+    if (state.leftAlone && state.server.empty() && ProtocolMessage(event)) return 1;
+    if (event.type == DestroyNotify && fl_find(event.xany.window) == nullptr) {
+        XFilterEvent(&event, None);
+        return 1;
+    }
+    if (event.type == FocusIn && event.xany.window != state.focusWindow && fl_find(event.xany.window) != nullptr) {
+        state.focusWindow = event.xany.window;
+        XSetICValues(state.ic, XNFocusWindow, state.focusWindow, nullptr);
+    }
+    if (event.type == KeyPress) {
+        FollowCaret();
+        if (state.lost) {  // the key goes to Xlib's own input method instead
+            ReplaceLost();
+            fl_xim_ic = state.ic;
+        }
+    }
+    return 0;
+}
+
+// ----- Xlib's waits for a server
+
+enum class Wait { Other, Connecting, Reading };
+
+using IfEventFunction = int (*)(Display*, XEvent*, Predicate, XPointer);
+
+// Xlib's own XIfEvent: the next definition after the program's.
+IfEventFunction XlibsIfEvent() {
+    static const auto xlibs = reinterpret_cast<IfEventFunction>(dlsym(RTLD_NEXT, "XIfEvent"));
+    return xlibs;
+}
+
+// Which of Xlib's input-method waits the predicate is: it accepts the message
+// that connects, or one that carries the protocol. Only predicates of Xlib's
+// own (in the library that defines its XIfEvent) are asked.
+Wait WaitOf(Display* display, Predicate predicate, XPointer arg) {
+    Dl_info xlib{}, theirs{};
+    if (dladdr(reinterpret_cast<void*>(XlibsIfEvent()), &xlib) == 0 ||
+        dladdr(reinterpret_cast<void*>(predicate), &theirs) == 0 || xlib.dli_fbase != theirs.dli_fbase) {
+        return Wait::Other;
+    }
+    XEvent probe{};
+    probe.xclient.type = ClientMessage;
+    probe.xclient.display = display;
+    probe.xclient.format = 8;
+    probe.xclient.message_type = ProtocolAtom(display, "_XIM_XCONNECT");
+    if (predicate(display, &probe, arg)) return Wait::Connecting;
+    probe.xclient.message_type = ProtocolAtom(display, "_XIM_PROTOCOL");
+    if (predicate(display, &probe, arg)) return Wait::Reading;
+    return Wait::Other;
+}
+
+struct Watch {
+    Window window;
+    bool destroyed;
+};
+
+// Looks through the queue for the end of a window, taking nothing from it.
+Bool SeesDestroy(Display*, XEvent* event, XPointer raw) {
+    auto& watch = *reinterpret_cast<Watch*>(raw);
+    watch.destroyed = watch.destroyed || (event->type == DestroyNotify && event->xdestroywindow.window == watch.window);
+    return False;
+}
+
+bool ServerWindowGone(Display* display) {
+    Watch watch{The().serverWindow, false};
+    if (watch.window == None) return false;
+    XEvent unused;
+    XCheckIfEvent(display, &unused, SeesDestroy, reinterpret_cast<XPointer>(&watch));
+    return watch.destroyed;
+}
+
+// Xlib's wait, within the limit. One the server leaves unanswered ends as a
+// failed exchange: no connection (any event but the one that connects), or a
+// message whose data cannot be read (it names a property Xlib's window lacks).
+int BoundedWait(Display* display, XEvent* event, Predicate predicate, XPointer arg, Wait wait) {
+    State& state = The();
+    const auto deadline = Clock::now() + kAnswerLimit;
+    while (!state.lost) {
+        if (XCheckIfEvent(display, event, predicate, arg)) return 0;
+        if (ServerWindowGone(display)) {
+            Lose("has gone away");
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            Lose("does not answer");
+            break;
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(std::min<long long>(left, kLookEveryMs)));
+    }
+    *event = XEvent{};
+    if (wait == Wait::Reading) {
+        event->xclient.type = ClientMessage;
+        event->xclient.display = display;
+        event->xclient.message_type = ProtocolAtom(display, "_XIM_PROTOCOL");
+        event->xclient.format = 32;
+        event->xclient.data.l[1] = static_cast<long>(ProtocolAtom(display, "VANTOREL_NO_ANSWER"));
+    }
+    return 0;
+}
+
+int IfEvent(Display* display, XEvent* event, Predicate predicate, XPointer arg) {
+    const Wait wait = WaitOf(display, predicate, arg);
+    if (wait != Wait::Other) return BoundedWait(display, event, predicate, arg, wait);
+    return XlibsIfEvent()(display, event, predicate, arg);
+}
+
+}  // namespace
+
+void HoldBackToolkitInputMethod(const std::string& program) {
+    State& state = The();
+    state.program = program;
+    const char* modifiers = XSetLocaleModifiers(nullptr);
+    state.userModifiers = modifiers != nullptr ? modifiers : "";
+    XSetLocaleModifiers(kNobodysServer);
+    // The toolkit says once that its XOpenIM failed: that is meant here.
+    state.warning = Fl::warning;
+    Fl::warning = Quiet;
+}
+
+void TakeOverInputMethod() {
+    State& state = The();
+    if (state.warning != nullptr) Fl::warning = state.warning;
+    Fl::add_system_handler(KeepInputContext, nullptr);
+}
+
+void WantInputMethod(const TTextControl& control) {
+    State& state = The();
+    state.typing = &control;
+    state.wanted = true;
+    if (state.drawn) Open();
+}
+
+void ForgetInputControl(const TControl& control) {
+    State& state = The();
+    if (state.typing == &control) state.typing = nullptr;
+}
+
+void FirstFrameDrawn() {
+    State& state = The();
+    state.drawn = true;
+    if (state.wanted) Open();
+}
+
+}  // namespace forms::native
+
+// Xlib's XIfEvent, for every caller in the program (Xlib's calls of its own reach
+// it too): its input-method waits are bounded, all others are passed on.
+extern "C" int XIfEvent(Display* display, XEvent* event, Bool (*predicate)(Display*, XEvent*, XPointer),
+                        XPointer arg) {
+    return forms::native::IfEvent(display, event, predicate, arg);
+}
