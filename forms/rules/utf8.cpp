@@ -39,6 +39,44 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
+namespace {
+
+bool IsContinuation(std::string_view text, std::size_t i) {
+    return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+std::size_t Utf8Start(std::string_view text, std::size_t position) {
+    if (position >= text.size()) return text.size();
+    while (position > 0 && IsContinuation(text, position)) --position;
+    return position;
+}
+
+std::size_t Utf8Next(std::string_view text, std::size_t position) {
+    position = Utf8Start(text, position);
+    if (position >= text.size()) return text.size();
+    ++position;
+    while (IsContinuation(text, position)) ++position;
+    return position;
+}
+
+std::size_t Utf8Previous(std::string_view text, std::size_t position) {
+    position = Utf8Start(text, position);
+    return position == 0 ? 0 : Utf8Start(text, position - 1);
+}
+
+char32_t Utf8At(std::string_view text, std::size_t position) {
+    position = Utf8Start(text, position);
+    if (position >= text.size()) return 0;
+    const auto lead = static_cast<unsigned char>(text[position]);
+    const std::size_t length = Utf8Next(text, position) - position;
+    if (lead < 0x80 || length == 1) return lead;
+    char32_t code = lead & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[position + k]) & 0x3F);
+    return code;
+}
+
 void AppendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);

@@ -3,6 +3,7 @@
 // before a control takes it, the one encoder, and digits of other scripts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,15 @@ namespace forms {
 /// Whether the bytes are UTF-8 as the standard defines it: no stray or missing
 /// continuation bytes, no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsUtf8(std::string_view text);
+
+/// Stepping through well-formed UTF-8 by characters, with byte positions: the
+/// start of the character that holds position (the size past the end), the
+/// start of the next one and of the one before (clamped to the text), and the
+/// code point at a position (0 past the end).
+std::size_t Utf8Start(std::string_view text, std::size_t position);
+std::size_t Utf8Next(std::string_view text, std::size_t position);
+std::size_t Utf8Previous(std::string_view text, std::size_t position);
+char32_t Utf8At(std::string_view text, std::size_t position);
 
 /// Appends the UTF-8 form of a code point (at most U+10FFFF).
 void AppendUtf8(std::string& out, char32_t code);
