@@ -30,6 +30,7 @@
 #include "forms/x11/pointer_motion.h"
 #include "forms/controls/form_scaling.h"
 #include "forms/rules/scaling.h"
+#include "forms/toolkit/memory.h"
 #include "forms/toolkit/toolkit.h"
 #include "forms/x11/x_atoms.h"
 #include "forms/x11/x_selection.h"
@@ -67,12 +68,7 @@ int AbsorbXError(Display* display, XErrorEvent* error) {
 // buffer", the toolkit "Unable to find fonts") or crash. Asked for and given back.
 constexpr std::size_t kStartingNeeds = std::size_t{2} << 20;
 
-bool MemoryToStart() {
-    void* probe = std::malloc(kStartingNeeds);
-    if (probe == nullptr) return false;
-    std::free(probe);
-    return true;
-}
+bool MemoryToStart() { return toolkit::MemoryFor(kStartingNeeds); }
 
 [[noreturn]] void NoMemoryToStart() {
     std::fprintf(stderr, "%s cannot start: there is not enough memory.\n", Application->Title.c_str());

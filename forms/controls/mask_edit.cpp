@@ -12,12 +12,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "forms/controls/edit_menu.h"
 #include "forms/controls/native_control.h"
-#include "forms/x11/primary_selection.h"
-#include "forms/controls/refusal_note.h"
+#include "forms/controls/text_commands.h"
 #include "forms/rules/scaling.h"
-#include "forms/x11/x_selection.h"
 
 namespace forms {
 
@@ -26,7 +23,7 @@ namespace {
 // The crystal field: draws the mask rules' content, caret and selection, and
 // turns keys and clicks into calls on the rules. It keeps no text, caret or
 // selection of its own, so the screen cannot disagree with what the rules hold.
-class MaskEditWidget : public Fl_Widget {
+class MaskEditWidget : public Fl_Widget, private TTextEditing {
 public:
     explicit MaskEditWidget(TMaskEdit& edit)
         : Fl_Widget(edit.Left, edit.Top, edit.Width, edit.Height),
@@ -37,7 +34,7 @@ public:
         color(ToFl(TColor::clWindow));
         clear_flag(SHORTCUT_LABEL);
     }
-    ~MaskEditWidget() override { native::ForgetPrimaryOwner(this); }
+    ~MaskEditWidget() override { ForgetPrimary(*this); }
 
     /// Where position's character is drawn, in the window's (the form's client) coordinates.
     TRect CharacterBounds(std::size_t position) const {
@@ -130,87 +127,55 @@ private:
         return best;
     }
 
-    // The beep, and the note that says why when the rules said.
-    void Refuse() { RefuseInput(edit_, RefusalText(edit_.Mask().Refusal())); }
+    // The commands (text_commands.h) on the mask rules.
+    TTextControl& EditedControl() override { return edit_; }
+    bool CanUndo() const override { return edit_.Mask().CanUndo(); }
 
-    // X habit: what is selected is also the primary selection. A selection of
-    // blanks alone offers nothing, as it copies nothing; another program taking
-    // the primary selection takes the highlight away.
-    void OfferPrimary() {
-        const std::string copied = edit_.CopiedText();
-        if (copied.empty()) return;
-        native::OfferPrimary(copied, this, [this] {
-            edit_.Edit([](TEditMask& mask) {
-                mask.MoveCaret(mask.Caret());
-                return true;
-            });
-        });
+    TEditResult PasteText(const std::string& text) override {
+        return Judged(edit_.Edit([&](TEditMask& mask) { return mask.Paste(text); }));
     }
 
-    // Only digits go to the clipboard: a selection of blanks leaves it as it was.
-    void CopySelection() { CopyToClipboard(edit_); }
-
-    // The rules judge the whole text; a transfer that failed changes nothing,
-    // refused as a paste of nothing is.
-    void PasteFrom(bool clipboard) {
-        const std::optional<std::string> text = native::ReceiveSelection(clipboard);
-        if (!edit_.Edit([&](TEditMask& mask) { return mask.Paste(text.value_or("")); })) Refuse();
-    }
-
-    // The middle button pastes the primary selection where the pointer is, not
-    // over what is selected.
-    void PastePrimaryAt(std::size_t position) {
-        const std::optional<std::string> text = native::ReceiveSelection(false);
-        edit_.SetCaret(position);
-        if (!edit_.Edit([&](TEditMask& mask) { return mask.Paste(text.value_or("")); })) Refuse();
-    }
-
-    // A drop is a paste where it lands; one refused leaves the caret and the
-    // selection where they were.
-    void DropAt(std::size_t position) {
-        const std::optional<std::string> text = native::ReceiveDrop();
-        const bool done = edit_.Edit([&](TEditMask& mask) {
+    // One refused leaves the caret and the selection where they were.
+    TEditResult InsertText(std::size_t position, const std::string& text) override {
+        return Judged(edit_.Edit([&](TEditMask& mask) {
             const std::size_t caret = mask.Caret(), anchor = mask.Anchor();
             mask.MoveCaret(position);
-            if (mask.Paste(text.value_or(""))) return true;
+            if (mask.Paste(text)) return true;
             mask.MoveCaret(anchor);
             mask.MoveCaret(caret, true);
             return false;
-        });
-        if (!done) Refuse();
+        }));
     }
 
-    void Run(EditCommand command) {
-        switch (command) {
-            case EditCommand::Nothing: return;
-            case EditCommand::Paste: PasteFrom(true); return;
-            case EditCommand::Menu: ShowMenu(TextX(edit_.Mask().Caret()), y() + h()); return;
-            case EditCommand::Copy: CopySelection(); return;  // nothing to copy: nothing happens, as elsewhere
-            default: break;
-        }
-        const bool done = edit_.Edit([&](TEditMask& mask) {
+    TEditResult EditBy(EditCommand command) override {
+        return Judged(edit_.Edit([&](TEditMask& mask) {
             switch (command) {
                 case EditCommand::Undo: return mask.Undo();
-                case EditCommand::Cut:
-                case EditCommand::Delete:
-                    // A selection of blanks alone has nothing to cut or delete.
-                    if (mask.CopiedText().empty()) return true;
-                    if (command == EditCommand::Cut) CopySelection();
-                    return mask.Delete();
+                case EditCommand::Delete: return mask.Delete();
                 case EditCommand::SelectAll: mask.SelectAll(); return true;
                 case EditCommand::DeleteWordBefore: return mask.DeleteRunBefore();
                 case EditCommand::DeleteWordAfter: return mask.DeleteRunAfter();
                 case EditCommand::DeleteToLineStart: return mask.DeleteToStart();
                 default: return true;
             }
-        });
-        if (!done) Refuse();
-        OfferPrimary();
+        }));
     }
 
-    void ShowMenu(int menuX, int menuY) {
-        const TEditMask& mask = edit_.Mask();
-        Run(PopUpEditMenu(MenuStateOf(edit_, mask.CanUndo()), menuX, menuY));
+    void MenuPlace(int& menuX, int& menuY) const override {
+        menuX = TextX(edit_.Mask().Caret());
+        menuY = y() + h();
+    }
+
+    void Unselect() override {
+        edit_.Edit([](TEditMask& mask) {
+            mask.MoveCaret(mask.Caret());
+            return true;
+        });
+    }
+
+    // What became of an edit: refused, with the rules' reason.
+    TEditResult Judged(bool done) const {
+        return done ? TEditResult::Taken() : TEditResult::Refused(edit_.Mask().Refusal());
     }
 
     int Handle(int event) {
@@ -231,9 +196,9 @@ private:
                 if (Fl::focus() != this) take_focus();
                 const std::size_t at = edit_.Mask().ClickPosition(PositionAt(Fl::event_x()));
                 if (Fl::event_button() == FL_MIDDLE_MOUSE) {
-                    PastePrimaryAt(at);  // X habit: paste where the mouse is
+                    PastePrimaryAt(*this, at);
                 } else if (Fl::event_button() == FL_RIGHT_MOUSE) {
-                    ShowMenu(Fl::event_x(), Fl::event_y());
+                    ShowEditMenu(*this, Fl::event_x(), Fl::event_y());
                 } else {
                     // A double click selects the run under the pointer, a third
                     // click the whole field.
@@ -263,7 +228,7 @@ private:
                 }
                 return 1;
             case FL_RELEASE:
-                if (Fl::event_button() == FL_LEFT_MOUSE) OfferPrimary();
+                if (Fl::event_button() == FL_LEFT_MOUSE) OfferPrimary(*this);
                 return 1;
             case FL_ENTER:
                 if (window() != nullptr) window()->cursor(FL_CURSOR_INSERT);
@@ -278,7 +243,7 @@ private:
             case FL_DND_LEAVE:
                 return 1;  // text may be dropped here
             case FL_DND_RELEASE:
-                DropAt(PositionAt(Fl::event_x()));
+                DropAt(*this, PositionAt(Fl::event_x()));
                 return 0;  // taken already: the toolkit only tells the source the drop is done
             default:
                 return Fl_Widget::handle(event);
@@ -292,7 +257,7 @@ private:
         const bool ctrl = state & FL_CTRL;
         const EditCommand command = CommandForKey(key, state);
         if (command != EditCommand::Nothing) {
-            Run(command);
+            RunEditCommand(*this, command);
             return 1;
         }
         bool used = true;
@@ -324,8 +289,8 @@ private:
             return true;
         });
         if (!used) return 0;
-        if (!done) Refuse();
-        if (shift && edit_.Mask().HasSelection()) OfferPrimary();
+        ReactTo(edit_, Judged(done));
+        if (shift && edit_.Mask().HasSelection()) OfferPrimary(*this);
         return 1;
     }
 
@@ -333,8 +298,6 @@ private:
     const int pad_;  // between the sunken border and the first position
     TFont font_;
 };
-
-// The text buffer must outlive the editor that refers to it: a base class built
 
 }  // namespace
 
@@ -396,8 +359,8 @@ void TMaskEdit::Select(std::size_t from, std::size_t to) {
     });
 }
 
-bool TMaskEdit::ReplaceText(std::size_t from, std::size_t to, const std::string& text) {
-    return Edit([&](TEditMask& mask) {
+TEditResult TMaskEdit::ReplaceText(std::size_t from, std::size_t to, const std::string& text) {
+    const bool done = Edit([&](TEditMask& mask) {
         mask.MoveCaret(from);
         mask.MoveCaret(to, true);
         // Nothing in place of nothing changes nothing; Delete would blank the
@@ -405,6 +368,7 @@ bool TMaskEdit::ReplaceText(std::size_t from, std::size_t to, const std::string&
         if (text.empty()) return !mask.HasSelection() || mask.Delete();
         return mask.Paste(text);
     });
+    return done ? TEditResult::Taken() : TEditResult::Refused(mask_.Refusal());
 }
 
 TRect TMaskEdit::CharacterBounds(std::size_t position) const {

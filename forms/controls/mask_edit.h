@@ -45,7 +45,7 @@ public:
     void Select(std::size_t from, std::size_t to) override;
     /// Selects from..to and types the text over it as a paste does, or blanks
     /// the selection for an empty text (an empty range and text change nothing).
-    bool ReplaceText(std::size_t from, std::size_t to, const std::string& text) override;
+    TEditResult ReplaceText(std::size_t from, std::size_t to, const std::string& text) override;
     TRect CharacterBounds(std::size_t position) const override;
     bool PositionAt(int x, int y, std::size_t& position) const override;
 

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "forms/controls/text_control.h"
+#include "forms/rules/memo_text.h"
 
 namespace forms {
 
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
-/// The memo's text lives in its widget's buffer once the form is shown (the user
-/// types there), and in the control before; caret and selection exist only in
-/// the widget. Whichever client changes them, the control tells its listener.
+/// The memo's text, caret, selection and undo live in its model (memo_text.h),
+/// before the form is shown as after; the widget draws the model and edits
+/// through it. Whichever client changes them, the control tells its listener.
 class TMemo : public TTextControl {
 public:
     explicit TMemo(TComponent* owner);
@@ -41,10 +42,10 @@ public:
     bool Selection(std::size_t& from, std::size_t& to) const override;
     void SetCaret(std::size_t position) override;
     void Select(std::size_t from, std::size_t to) override;
-    /// False, changing nothing, when the memo cannot take the text whole by its
-    /// rules (memo_rules.h: its limit, UTF-8, no NUL), before the form is shown
-    /// as after.
-    bool ReplaceText(std::size_t from, std::size_t to, const std::string& text) override;
+    /// Refused, changing nothing, when the memo cannot take the text whole by
+    /// its rules (memo_rules.h: its limit, UTF-8, no NUL), before the form is
+    /// shown as after.
+    TEditResult ReplaceText(std::size_t from, std::size_t to, const std::string& text) override;
     /// The selected text; nothing before the form is shown.
     std::string CopiedText() const override;
     TRect CharacterBounds(std::size_t position) const override;
@@ -53,14 +54,21 @@ public:
     std::size_t LineStartOf(std::size_t position) const override;
     std::vector<std::size_t> LineStarts(std::size_t from, std::size_t to) const override;
 
-    /// Called by the widget for every change of its text.
-    void BufferChanged(std::size_t position, const std::string& deleted, const std::string& inserted);
+    /// The text as the user edits it; the widget's, to draw and edit through.
+    TMemoText& Model() { return text_; }
     /// Called by the widget after every event and selection change: tells the
     /// listener whether the caret or the selection moved since it last heard.
     void Changed();
 
 private:
     class LineList;
+    // The widget shows a change of the text and the listener hears it.
+    void TextChanged(const TTextChange& change);
+    // The widget shows the model's caret and selection, and the listener hears of them.
+    void ModelMoved();
+
+    TMemoText text_;
+    bool wholeSet_ = false;  // the program sets all of the text
     std::unique_ptr<LineList> lines_;
 };
 

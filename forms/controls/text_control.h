@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forms/controls/control.h"
+#include "forms/rules/edit_result.h"
 
 namespace forms {
 
@@ -44,8 +45,10 @@ public:
     /// Whether there is anything to select.
     virtual bool HasText() const { return !Content().empty(); }
     /// Replaces the bytes from..to as the user's edit would, one that can be
-    /// undone; false, changing nothing, when the control's rules refuse it.
-    virtual bool ReplaceText(std::size_t from, std::size_t to, const std::string& text) = 0;
+    /// undone: the one way in for an edit from outside (a screen reader's).
+    /// Says what became of it; refused, or too large for the memory there is,
+    /// nothing changes. Reacting to a refusal is the caller's.
+    virtual TEditResult ReplaceText(std::size_t from, std::size_t to, const std::string& text) = 0;
     /// Where the character at position is drawn, in the form's client
     /// coordinates; the control's own bounds while it has no widget.
     virtual TRect CharacterBounds(std::size_t position) const = 0;
