@@ -62,7 +62,7 @@ public:
             [](int position, int inserted, int deleted, int, const char*, void* data) {
                 auto* self = static_cast<MemoWidget*>(data);
                 if (inserted == 0 && deleted == 0) {  // the selection changed
-                    if (!self->feeding_) self->TakeToolkitMove();
+                    self->TakeToolkitMove();
                     self->memo_.Changed();
                     return;
                 }
@@ -338,6 +338,10 @@ private:
     // Where the toolkit's own handling left the caret and the selection, for
     // the model; the screen follows the model where the two cannot agree.
     void TakeToolkitMove() {
+        // While the model's state goes to the buffer, the buffer is half way
+        // there: a listener told of the move may give the memo the focus, whose
+        // handling lands here.
+        if (feeding_) return;
         int start = 0, end = 0;
         const bool selected = textBuffer.selection_position(&start, &end) != 0 && start != end;
         const auto caret = static_cast<std::size_t>(insert_position());
