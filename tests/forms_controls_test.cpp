@@ -170,11 +170,11 @@ TEST(MemoLines, AddedLinesEndInABreakAndReadBackWhole) {
 
 TEST(MemoLines, TypedTextWithoutABreakIsALastLine) {
     forms::TMemo memo(nullptr);
-    EXPECT_TRUE(memo.ReplaceText(0, 0, "typed"));
+    EXPECT_TRUE(memo.ReplaceText(0, 0, "typed", forms::TReplace::InPlace));
     EXPECT_EQ(memo.Lines().Count(), 1);
     memo.Lines().Add("added");  // on a line of its own
     EXPECT_EQ(memo.Text(), "typed\nadded\n");
-    EXPECT_TRUE(memo.ReplaceText(100, 200, "!"));  // clamped to the end
+    EXPECT_TRUE(memo.ReplaceText(100, 200, "!", forms::TReplace::InPlace));  // clamped to the end
     EXPECT_EQ(memo.Text(), "typed\nadded\n!");
     EXPECT_EQ(memo.Lines()[2], "!");
 }
@@ -186,14 +186,15 @@ TEST(MemoLines, BeforeItsWidgetTheMemoKeepsItsRules) {
     // Refused whole: a byte that is not UTF-8, a NUL, more than the limit.
     for (const std::string& text : {std::string("\xFF"), std::string("a\0b", 3),
                                      std::string(forms::kMemoLimit, 'x')}) {
-        EXPECT_FALSE(memo.ReplaceText(0, 0, text)) << text.size();
+        EXPECT_FALSE(memo.ReplaceText(0, 0, text, forms::TReplace::InPlace)) << text.size();
         EXPECT_EQ(memo.Text(), before);
     }
     // In place of what is there, up to the limit exactly.
-    EXPECT_TRUE(memo.ReplaceText(0, before.size(), std::string(forms::kMemoLimit, 'x')));
+    EXPECT_TRUE(
+        memo.ReplaceText(0, before.size(), std::string(forms::kMemoLimit, 'x'), forms::TReplace::InPlace));
     EXPECT_EQ(memo.Text().size(), forms::kMemoLimit);
     EXPECT_THROW(memo.Lines().Add("more"), std::length_error);
-    EXPECT_TRUE(memo.ReplaceText(0, forms::kMemoLimit, "\u066B"));
+    EXPECT_TRUE(memo.ReplaceText(0, forms::kMemoLimit, "\u066B", forms::TReplace::InPlace));
     EXPECT_EQ(memo.Text(), "\u066B");
 }
 
@@ -286,7 +287,7 @@ TEST(ControlListener, HearsEachChangeOfTheFieldWhoeverMadeIt) {
     field.SetEditMask("999999999;0; ");
     field.SetText("4000000");
     Recorder recorder;
-    EXPECT_TRUE(field.ReplaceText(0, 1, "5"));  // a screen reader's edit
+    EXPECT_TRUE(field.ReplaceText(0, 1, "5", forms::TReplace::InPlace));  // a screen reader's edit
     EXPECT_EQ(recorder.Take(), (Heard{"text 0 '4' '5'", "caret"}));
     field.Select(2, 4);
     EXPECT_EQ(recorder.Take(), (Heard{"caret", "selection"}));
@@ -298,6 +299,34 @@ TEST(ControlListener, HearsEachChangeOfTheFieldWhoeverMadeIt) {
     EXPECT_EQ(recorder.Take(), (Heard{"text 0 '50  000' '       '", "caret"}));
     field.FocusReceived();
     EXPECT_EQ(recorder.Take(), Heard{"focus"});
+}
+
+TEST(ReplaceText, AsAPasteOrInPlaceARefusedEditMovesNothing) {
+    forms::TMaskEdit field(nullptr);
+    field.SetEditMask("999999999;0; ");
+    field.SetText("4000000");
+    field.Select(4, 2);  // selected backwards: the caret at 2
+    struct Case {
+        const char* text;
+        forms::TReplace how;
+        forms::TRefusalKind why;
+    };
+    for (const Case& c : {Case{"", forms::TReplace::AsPaste, forms::TRefusalKind::NothingToPaste},
+                          Case{"12345678", forms::TReplace::AsPaste, forms::TRefusalKind::NoRoom},
+                          Case{"x", forms::TReplace::InPlace, forms::TRefusalKind::NotAFrequency}}) {
+        const forms::TEditResult result = field.ReplaceText(2, 4, c.text, c.how);
+        EXPECT_EQ(result.kind, forms::TEditResultKind::Refused) << c.text;
+        EXPECT_EQ(result.refusal.kind, c.why) << c.text;
+        std::size_t from = 0, to = 0;
+        EXPECT_TRUE(field.Selection(from, to));
+        EXPECT_EQ(std::vector<std::size_t>({from, to, field.Caret()}), std::vector<std::size_t>({2, 4, 2})) << c.text;
+        EXPECT_EQ(field.Content(), "4000000  ");
+    }
+    EXPECT_TRUE(field.ReplaceText(2, 4, "", forms::TReplace::InPlace));  // in place, nothing deletes
+    EXPECT_EQ(field.Content(), "40  000  ");
+    EXPECT_TRUE(field.ReplaceText(2, 4, "99", forms::TReplace::AsPaste));
+    EXPECT_EQ(field.Content(), "4099000  ");
+    EXPECT_EQ(field.Caret(), 4u);  // after what was pasted
 }
 
 TEST(ControlListener, HearsAListsSelectionWhenItChanges) {

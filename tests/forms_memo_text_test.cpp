@@ -118,7 +118,7 @@ TEST(MemoText, EveryEditIsJudgedWholeByTheRules) {
                           Case{std::string("a\0b", 3), TEditResultKind::Refused, TRefusalKind::HasNul},
                           Case{"123456", TEditResultKind::Refused, TRefusalKind::TooLarge}}) {
         for (auto edit : {+[](TMemoText& m, const std::string& t) { return m.Type(t); },
-                          +[](TMemoText& m, const std::string& t) { return m.InsertAt(0, t); },
+                          +[](TMemoText& m, const std::string& t) { return m.Paste(0, 0, t); },
                           +[](TMemoText& m, const std::string& t) { return m.Replace(0, 1, t); }}) {
             const forms::TEditResult result = edit(memo, c.text);
             EXPECT_EQ(result.kind, c.kind) << c.text;
@@ -160,6 +160,33 @@ TEST(MemoText, AScreenReadersEditKeepsTheCaretAndSelectionInPlace) {
     }
 }
 
+TEST(MemoText, APasteGoesInAsTypedThereAndARefusedOneMovesNothing) {
+    struct Case {
+        std::size_t from, to;
+        std::string text;
+        bool taken;
+        const char* shown;
+    };
+    for (const Case& c : {Case{2, 4, "XY", true, "abXY|ef"},     // the clipboard over the selection
+                          Case{5, 5, "XY", true, "abcdeXY|f"},    // dropped beside the selection, which goes
+                          Case{3, 3, "XY", true, "abcXY|def"},    // dropped inside it: the selection goes
+                          Case{9, 1, "XY", true, "abcdefXY|"},    // clamped to the end
+                          Case{2, 4, "", true, "ab|ef"},          // nothing in place of the selection
+                          Case{0, 0, "\xFF", false, "ab[cd|]ef"},  // refused: the selection stays
+                          Case{2, 4, std::string("a\0b", 3), false, "ab[cd|]ef"}}) {
+        TMemoText memo;
+        memo.ProgramSet("abcdef");
+        memo.Select(2, 4);
+        EXPECT_EQ(static_cast<bool>(memo.Paste(c.from, c.to, c.text)), c.taken) << c.text;
+        EXPECT_EQ(Shown(memo), c.shown) << c.from << ".." << c.to;
+    }
+    TMemoText memo;
+    memo.ProgramSet("abc");
+    EXPECT_TRUE(memo.Paste(1, 2, "XY"));
+    EXPECT_TRUE(memo.Undo());  // the pasted text goes, what it replaced comes back
+    EXPECT_EQ(memo.Text(), "abc");
+}
+
 TEST(MemoText, TellsEachChangeOnceAsItIsMade) {
     TMemoText memo;
     std::vector<std::string> heard;
@@ -169,7 +196,7 @@ TEST(MemoText, TellsEachChangeOnceAsItIsMade) {
     memo.ProgramAppend("abc\n");
     memo.Select(1, 2);
     memo.Type("XY");  // the selection goes, then the typed text comes
-    memo.InsertAt(0, "<");
+    memo.Paste(0, 0, "<");
     memo.Type("\u00e9", true);  // overstriking a character of the line
     memo.SetCaret(memo.Size());
     memo.Backspace();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "forms/access/node.h"
+#include "forms/controls/text_commands.h"
 #include "forms/rules/scaling.h"
 #include "forms/rules/text_spans.h"
 #include "forms/toolkit/toolkit.h"
@@ -491,7 +492,7 @@ void SetTextContents(AtkEditableText* text, const gchar* contents) {
     TTextControl* control = node != nullptr ? TextControlOf(*node) : nullptr;
     if (control == nullptr || contents == nullptr) return;
     toolkit::Guarded([&] {
-        if (!control->ReplaceText(0, control->Content().size(), contents)) toolkit::Beep();
+        ReactTo(*control, control->ReplaceText(0, control->Content().size(), contents, TReplace::InPlace));
     });
 }
 
@@ -506,8 +507,9 @@ void InsertText(AtkEditableText* text, const gchar* string, gint length, gint* p
     const std::string inserted(string, length < 0 ? available : static_cast<std::size_t>(length));
     toolkit::Guarded([&] {
         const std::size_t at = ByteAt(control->Content(), *position);
-        if (!control->ReplaceText(at, at, inserted)) {
-            toolkit::Beep();
+        const TEditResult result = control->ReplaceText(at, at, inserted, TReplace::InPlace);
+        if (!result) {
+            ReactTo(*control, result);
             return;
         }
         // After the text as it went in: a field drops the white space around it.
@@ -521,7 +523,7 @@ void DeleteText(AtkEditableText* text, gint start, gint end) {
     if (control == nullptr || !RangeIn(control->Content(), start, end)) return;
     toolkit::Guarded([&] {
         const std::string whole = control->Content();
-        control->ReplaceText(ByteAt(whole, start), ByteAt(whole, end), "");
+        ReactTo(*control, control->ReplaceText(ByteAt(whole, start), ByteAt(whole, end), "", TReplace::InPlace));
     });
 }
 

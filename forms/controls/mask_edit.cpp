@@ -23,7 +23,7 @@ namespace {
 // The crystal field: draws the mask rules' content, caret and selection, and
 // turns keys and clicks into calls on the rules. It keeps no text, caret or
 // selection of its own, so the screen cannot disagree with what the rules hold.
-class MaskEditWidget : public Fl_Widget, private TTextEditing {
+class MaskEditWidget : public Fl_Widget, public TTextView, private TTextEditing {
 public:
     explicit MaskEditWidget(TMaskEdit& edit)
         : Fl_Widget(edit.Left, edit.Top, edit.Width, edit.Height),
@@ -37,7 +37,7 @@ public:
     ~MaskEditWidget() override { ForgetPrimary(*this); }
 
     /// Where position's character is drawn, in the window's (the form's client) coordinates.
-    TRect CharacterBounds(std::size_t position) const {
+    TRect CharacterBounds(std::size_t position) const override {
         const std::size_t size = edit_.Mask().Size();
         position = std::min(position, size);
         const int left = TextX(position);
@@ -46,7 +46,7 @@ public:
     }
 
     /// The position drawn at a point of the window, if any.
-    bool CharacterAt(int pointX, int pointY, std::size_t& position) const {
+    bool CharacterAt(int pointX, int pointY, std::size_t& position) const override {
         const std::size_t size = edit_.Mask().Size();
         if (pointY < y() || pointY >= y() + h() || size == 0 || pointX < TextX(0) || pointX >= TextX(size)) {
             return false;
@@ -130,22 +130,6 @@ private:
     // The commands (text_commands.h) on the mask rules.
     TTextControl& EditedControl() override { return edit_; }
     bool CanUndo() const override { return edit_.Mask().CanUndo(); }
-
-    TEditResult PasteText(const std::string& text) override {
-        return Judged(edit_.Edit([&](TEditMask& mask) { return mask.Paste(text); }));
-    }
-
-    // One refused leaves the caret and the selection where they were.
-    TEditResult InsertText(std::size_t position, const std::string& text) override {
-        return Judged(edit_.Edit([&](TEditMask& mask) {
-            const std::size_t caret = mask.Caret(), anchor = mask.Anchor();
-            mask.MoveCaret(position);
-            if (mask.Paste(text)) return true;
-            mask.MoveCaret(anchor);
-            mask.MoveCaret(caret, true);
-            return false;
-        }));
-    }
 
     TEditResult EditBy(EditCommand command) override {
         return Judged(edit_.Edit([&](TEditMask& mask) {
@@ -359,27 +343,24 @@ void TMaskEdit::Select(std::size_t from, std::size_t to) {
     });
 }
 
-TEditResult TMaskEdit::ReplaceText(std::size_t from, std::size_t to, const std::string& text) {
+TEditResult TMaskEdit::ReplaceText(std::size_t from, std::size_t to, const std::string& text, TReplace how) {
     const bool done = Edit([&](TEditMask& mask) {
+        const std::size_t caret = mask.Caret(), anchor = mask.Anchor();
         mask.MoveCaret(from);
         mask.MoveCaret(to, true);
         // Nothing in place of nothing changes nothing; Delete would blank the
         // position after the caret.
-        if (text.empty()) return !mask.HasSelection() || mask.Delete();
-        return mask.Paste(text);
+        const bool taken = how == TReplace::InPlace && text.empty() ? !mask.HasSelection() || mask.Delete()
+                                                                    : mask.Paste(text);
+        if (taken) return true;
+        mask.MoveCaret(anchor);
+        mask.MoveCaret(caret, true);
+        return false;
     });
     return done ? TEditResult::Taken() : TEditResult::Refused(mask_.Refusal());
 }
 
-TRect TMaskEdit::CharacterBounds(std::size_t position) const {
-    if (auto* widget = WidgetOf<MaskEditWidget>(*this)) return widget->CharacterBounds(position);
-    return Bounds();
-}
-
-bool TMaskEdit::PositionAt(int x, int y, std::size_t& position) const {
-    auto* widget = WidgetOf<MaskEditWidget>(*this);
-    return widget != nullptr && widget->CharacterAt(x, y, position);
-}
+const TTextView* TMaskEdit::View() const { return WidgetOf<MaskEditWidget>(*this); }
 
 void TMaskEdit::Changed() {
     if (auto* widget = WidgetOf<MaskEditWidget>(*this)) widget->redraw();

@@ -43,13 +43,13 @@ public:
     bool Selection(std::size_t& from, std::size_t& to) const override;
     void SetCaret(std::size_t position) override;
     void Select(std::size_t from, std::size_t to) override;
-    /// Selects from..to and types the text over it as a paste does, or blanks
-    /// the selection for an empty text (an empty range and text change nothing).
-    TEditResult ReplaceText(std::size_t from, std::size_t to, const std::string& text) override;
-    TRect CharacterBounds(std::size_t position) const override;
-    bool PositionAt(int x, int y, std::size_t& position) const override;
+    /// Selects from..to and types the text over it as a paste does; in place,
+    /// an empty text blanks the selection (an empty range and text change
+    /// nothing). Either way the caret goes where the rules put it.
+    TEditResult ReplaceText(std::size_t from, std::size_t to, const std::string& text, TReplace how) override;
 
 private:
+    const TTextView* View() const override;
     /// Shows the rules' state and tells the listener what differs from what it
     /// was last told.
     void Changed();

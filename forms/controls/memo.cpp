@@ -35,7 +35,7 @@ struct BufferHolder {
     Fl_Text_Buffer styleBuffer;  // a face for each byte of the text: 'A' the memo's, 'B' the fallback
 };
 
-class MemoWidget : private BufferHolder, public Fl_Text_Editor, private TTextEditing {
+class MemoWidget : private BufferHolder, public Fl_Text_Editor, public TTextView, private TTextEditing {
 public:
     explicit MemoWidget(TMemo& memo)
         : Fl_Text_Editor(memo.Left, memo.Top, memo.Width, memo.Height),
@@ -130,6 +130,21 @@ public:
         dragPos = static_cast<int>(text_.Anchor());  // where the toolkit's Shift+arrows extend from
     }
 
+    // The toolkit brings the caret into view by measuring every wrapped line
+    // from the view down to it: after a large paste into an empty memo, all of
+    // the text a second time. At the text's end the caret's line is the last,
+    // and the view the toolkit would scroll to is the lowest one it allows;
+    // going there first (found from the end, a few lines back) leaves it
+    // nothing to count.
+    /// Brings the caret into view after a paste.
+    void ShowCaret() {
+        int caretX = 0, caretY = 0;
+        if (insert_position() == textBuffer.length() && !position_to_xy(insert_position(), &caretX, &caretY)) {
+            scroll(mNBufferLines + 3 - mNVisibleLines, mHorizOffset);
+        }
+        show_insert_position();
+    }
+
     // A memo with a vertical scroll bar always shows it, as desktop memos do.
     void resize(int X, int Y, int W, int H) override {
         Fl_Text_Editor::resize(X, Y, W, H);
@@ -145,7 +160,7 @@ public:
 
     /// Where position's character is drawn, in the window's (the form's client)
     /// coordinates; the memo's bounds when it is scrolled out of view.
-    TRect CharacterBounds(std::size_t position) const {
+    TRect CharacterBounds(std::size_t position) const override {
         const int length = textBuffer.length();
         const int at = static_cast<int>(std::min<std::size_t>(position, static_cast<std::size_t>(length)));
         int left = 0, top = 0;
@@ -158,7 +173,7 @@ public:
 
     /// The character drawn at a point of the window, if any: within the text
     /// area, on a line that holds text.
-    bool CharacterAt(int pointX, int pointY, std::size_t& position) const {
+    bool CharacterAt(int pointX, int pointY, std::size_t& position) const override {
         if (pointX < text_area.x || pointX >= text_area.x + text_area.w || pointY < text_area.y ||
             pointY >= text_area.y + text_area.h) {
             return false;
@@ -359,20 +374,6 @@ private:
     TTextControl& EditedControl() override { return memo_; }
     bool CanUndo() const override { return text_.CanUndo(); }
 
-    TEditResult PasteText(const std::string& pasted) override {
-        const TEditResult result = text_.Type(pasted);
-        ShowModel();
-        if (result) ShowCaret();
-        return result;
-    }
-
-    TEditResult InsertText(std::size_t position, const std::string& inserted) override {
-        const TEditResult result = text_.InsertAt(position, inserted);
-        ShowModel();
-        if (result) ShowCaret();
-        return result;
-    }
-
     TEditResult EditBy(EditCommand command) override {
         bool done = true;
         switch (command) {
@@ -403,20 +404,6 @@ private:
     void Unselect() override {
         text_.SetCaret(text_.Caret());
         ShowModel();
-    }
-
-    // The toolkit brings the caret into view by measuring every wrapped line
-    // from the view down to it: after a large paste into an empty memo, all of
-    // the text a second time. At the text's end the caret's line is the last,
-    // and the view the toolkit would scroll to is the lowest one it allows;
-    // going there first (found from the end, a few lines back) leaves it
-    // nothing to count.
-    void ShowCaret() {
-        int caretX = 0, caretY = 0;
-        if (insert_position() == textBuffer.length() && !position_to_xy(insert_position(), &caretX, &caretY)) {
-            scroll(mNBufferLines + 3 - mNVisibleLines, mHorizOffset);
-        }
-        show_insert_position();
     }
 
     // Words wrap, as in the platform memo: every line is whole on screen and
@@ -570,9 +557,15 @@ std::string TMemo::ContentRange(std::size_t from, std::size_t to) const {
 
 std::size_t TMemo::ContentSize() const { return text_.Size(); }
 
-TEditResult TMemo::ReplaceText(std::size_t from, std::size_t to, const std::string& text) {
-    const TEditResult result = text_.Replace(from, to, text);
+TEditResult TMemo::ReplaceText(std::size_t from, std::size_t to, const std::string& text, TReplace how) {
+    if (how == TReplace::InPlace) {
+        const TEditResult result = text_.Replace(from, to, text);
+        ModelMoved();
+        return result;
+    }
+    const TEditResult result = text_.Paste(from, to, text);
     ModelMoved();
+    if (auto* widget = WidgetOf<MemoWidget>(*this); widget != nullptr && result) widget->ShowCaret();
     return result;
 }
 
@@ -591,7 +584,7 @@ void TMemo::SetCaret(std::size_t position) {
 }
 
 void TMemo::Select(std::size_t from, std::size_t to) {
-    text_.Select(std::min(from, to), to);
+    text_.Select(from, std::max(from, to));
     ModelMoved();
 }
 
@@ -599,15 +592,7 @@ std::string TMemo::CopiedText() const {
     return WidgetOf<MemoWidget>(*this) != nullptr ? text_.Selected() : std::string();
 }
 
-TRect TMemo::CharacterBounds(std::size_t position) const {
-    if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->CharacterBounds(position);
-    return Bounds();
-}
-
-bool TMemo::PositionAt(int x, int y, std::size_t& position) const {
-    auto* widget = WidgetOf<MemoWidget>(*this);
-    return widget != nullptr && widget->CharacterAt(x, y, position);
-}
+const TTextView* TMemo::View() const { return WidgetOf<MemoWidget>(*this); }
 
 std::size_t TMemo::LineStartOf(std::size_t position) const {
     if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->LineStartOf(position);

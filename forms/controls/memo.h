@@ -45,11 +45,9 @@ public:
     /// Refused, changing nothing, when the memo cannot take the text whole by
     /// its rules (memo_rules.h: its limit, UTF-8, no NUL), before the form is
     /// shown as after.
-    TEditResult ReplaceText(std::size_t from, std::size_t to, const std::string& text) override;
+    TEditResult ReplaceText(std::size_t from, std::size_t to, const std::string& text, TReplace how) override;
     /// The selected text; nothing before the form is shown.
     std::string CopiedText() const override;
-    TRect CharacterBounds(std::size_t position) const override;
-    bool PositionAt(int x, int y, std::size_t& position) const override;
     /// As the widget wraps the lines, once the form is shown.
     std::size_t LineStartOf(std::size_t position) const override;
     std::vector<std::size_t> LineStarts(std::size_t from, std::size_t to) const override;
@@ -62,6 +60,7 @@ public:
 
 private:
     class LineList;
+    const TTextView* View() const override;
     // The widget shows a change of the text and the listener hears it.
     void TextChanged(const TTextChange& change);
     // The widget shows the model's caret and selection, and the listener hears of them.

@@ -19,6 +19,12 @@ namespace {
 const TTextEditing* offeredBy = nullptr;
 std::string offered;
 
+// A transfer that failed changes nothing, refused as a paste of nothing is.
+void PasteInto(TTextControl& control, std::size_t from, std::size_t to, const std::optional<std::string>& text) {
+    ReactTo(control, text ? control.ReplaceText(from, to, *text, TReplace::AsPaste)
+                          : TEditResult::Refused({TRefusalKind::NothingToPaste}));
+}
+
 }  // namespace
 
 void ReactTo(const TTextControl& control, const TEditResult& result, const char* doing) {
@@ -64,24 +70,21 @@ void PasteFrom(TTextEditing& editor, bool clipboard) {
 #ifdef VANTOREL_TIMING_LOG
     const auto started = std::chrono::steady_clock::now();
 #endif
-    const std::optional<std::string> text = native::ReceiveSelection(clipboard);
-    ReactTo(editor.EditedControl(),
-            text ? editor.PasteText(*text) : TEditResult::Refused({TRefusalKind::NothingToPaste}));
+    TTextControl& control = editor.EditedControl();
+    std::size_t from = 0, to = 0;
+    if (!control.Selection(from, to)) from = to = control.Caret();
+    PasteInto(control, from, to, native::ReceiveSelection(clipboard));
 #ifdef VANTOREL_TIMING_LOG
     toolkit::LogToScreen("paste", started);
 #endif
 }
 
 void PastePrimaryAt(TTextEditing& editor, std::size_t position) {
-    const std::optional<std::string> text = native::ReceiveSelection(false);
-    ReactTo(editor.EditedControl(),
-            text ? editor.InsertText(position, *text) : TEditResult::Refused({TRefusalKind::NothingToPaste}));
+    PasteInto(editor.EditedControl(), position, position, native::ReceiveSelection(false));
 }
 
 void DropAt(TTextEditing& editor, std::size_t position) {
-    const std::optional<std::string> text = native::ReceiveDrop();
-    ReactTo(editor.EditedControl(),
-            text ? editor.InsertText(position, *text) : TEditResult::Refused({TRefusalKind::NothingToPaste}));
+    PasteInto(editor.EditedControl(), position, position, native::ReceiveDrop());
 }
 
 void OfferPrimary(TTextEditing& editor) {

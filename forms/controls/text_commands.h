@@ -16,7 +16,8 @@ namespace forms {
 
 class TTextControl;
 
-/// What a text control's widget offers the commands: each edit goes to the
+/// What a text control's widget offers the commands besides the control's own
+/// ReplaceText, through which every paste and drop goes: each edit goes to the
 /// control's model, which judges it; the widget shows the outcome.
 class TTextEditing {
 public:
@@ -24,11 +25,6 @@ public:
     virtual TTextControl& EditedControl() = 0;
     /// Whether the model has a step to take back.
     virtual bool CanUndo() const = 0;
-    /// Text in place of the selection, as a paste.
-    virtual TEditResult PasteText(const std::string& text) = 0;
-    /// Text at position, beside the selection rather than over it (a drop, the
-    /// primary selection at the pointer); nothing changes unless it is taken.
-    virtual TEditResult InsertText(std::size_t position, const std::string& text) = 0;
     /// Undo, Delete (the selection), SelectAll and the word and line deletes.
     virtual TEditResult EditBy(EditCommand command) = 0;
     /// Where the menu opens from the keyboard, in the window: below the caret.

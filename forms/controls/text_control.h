@@ -12,6 +12,22 @@
 
 namespace forms {
 
+/// How an edit from outside the keyboard goes in. As a paste (the clipboard,
+/// the primary selection at the pointer, a drop): the text in place of the
+/// bytes as if typed there, the caret after it; an empty text is a paste of
+/// nothing. In place, as a screen reader edits: the memo's caret and selection
+/// keep their places around the change, and an empty text deletes.
+enum class TReplace { AsPaste, InPlace };
+
+/// What a text control's widget tells of where it draws: positions as in
+/// TTextControl, points in the form's client coordinates.
+class TTextView {
+public:
+    virtual ~TTextView() = default;
+    virtual TRect CharacterBounds(std::size_t position) const = 0;
+    virtual bool CharacterAt(int x, int y, std::size_t& position) const = 0;
+};
+
 /// Positions are byte offsets into Content(). Every change made through these,
 /// as by the keyboard, reaches the control's listener.
 class TTextControl : public TControl {
@@ -44,17 +60,25 @@ public:
     }
     /// Whether there is anything to select.
     virtual bool HasText() const { return !Content().empty(); }
-    /// Replaces the bytes from..to as the user's edit would, one that can be
-    /// undone: the one way in for an edit from outside (a screen reader's).
-    /// Says what became of it; refused, or too large for the memory there is,
-    /// nothing changes. Reacting to a refusal is the caller's.
-    virtual TEditResult ReplaceText(std::size_t from, std::size_t to, const std::string& text) = 0;
+    /// Replaces the bytes from..to (clamped) as the user's edit would, one that
+    /// can be undone: the one way in for every edit from outside the keyboard,
+    /// a paste, a drop or a screen reader's, judged by the control's rules as
+    /// typing is. Says what became of it; refused, or too large for the memory
+    /// there is, nothing changes, the caret and selection included. Reacting
+    /// to a refusal is the caller's (text_commands.h: ReactTo).
+    virtual TEditResult ReplaceText(std::size_t from, std::size_t to, const std::string& text, TReplace how) = 0;
     /// Where the character at position is drawn, in the form's client
     /// coordinates; the control's own bounds while it has no widget.
-    virtual TRect CharacterBounds(std::size_t position) const = 0;
+    TRect CharacterBounds(std::size_t position) const {
+        const TTextView* view = View();
+        return view != nullptr ? view->CharacterBounds(position) : Bounds();
+    }
     /// The position of the character drawn at a point of the form's client
     /// area; false when no character is drawn there.
-    virtual bool PositionAt(int x, int y, std::size_t& position) const = 0;
+    bool PositionAt(int x, int y, std::size_t& position) const {
+        const TTextView* view = View();
+        return view != nullptr && view->CharacterAt(x, y, position);
+    }
     /// Where the shown line that holds position begins.
     virtual std::size_t LineStartOf(std::size_t position) const {
         const std::string text = ContentRange(0, position);
@@ -74,6 +98,8 @@ public:
     }
 
 protected:
+    /// The widget, while the control has one.
+    virtual const TTextView* View() const = 0;
     /// Tells the listener whether the caret or the selection moved since it last
     /// heard, whichever client moved them; true when the selection did.
     bool ReportCaretAndSelection() {

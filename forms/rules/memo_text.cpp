@@ -103,12 +103,12 @@ TEditResult TMemoText::Type(std::string_view text, bool overstrike) {
     return result;
 }
 
-TEditResult TMemoText::InsertAt(std::size_t position, std::string_view text) {
-    position = std::min(position, text_.size());
-    TEditResult result = Judge(text, 0);
-    if (!result) return result;
-    Change(position, position, text, true);
-    caret_ = anchor_ = position + text.size();
+TEditResult TMemoText::Paste(std::size_t from, std::size_t to, std::string_view text) {
+    const std::size_t anchor = anchor_, caret = caret_;
+    from = std::min(from, text_.size());
+    Select(from, std::max(from, to));
+    TEditResult result = Type(text);
+    if (!result) Select(anchor, caret);
     return result;
 }
 

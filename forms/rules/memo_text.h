@@ -65,9 +65,11 @@ public:
     /// Overstriking, it takes the place of as many characters after the caret,
     /// within the line.
     TEditResult Type(std::string_view text, bool overstrike = false);
-    /// A drop, or the primary selection pasted at the pointer: at position,
-    /// beside the selection rather than over it.
-    TEditResult InsertAt(std::size_t position, std::string_view text);
+    /// A paste in place of the bytes from..to (clamped), as typed there: the
+    /// clipboard over the selection, or a drop and the primary selection at
+    /// the pointer (an empty range there, beside the selection rather than
+    /// over it). Refused, the caret and the selection stay as they were.
+    TEditResult Paste(std::size_t from, std::size_t to, std::string_view text);
     /// Deletes the selection; false when nothing is selected.
     bool DeleteSelection();
     /// Backspace and Delete: the selection, or the character before or after
