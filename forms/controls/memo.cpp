@@ -13,15 +13,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
-#include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "forms/controls/native_control.h"
 #include "forms/controls/text_commands.h"
-#include "forms/rules/memo_text.h"
 #include "forms/toolkit/memory.h"
-#include "forms/x11/primary_selection.h"
 #include "forms/x11/x_selection.h"
 
 namespace forms {

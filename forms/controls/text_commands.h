@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "forms/controls/edit_menu.h"
 #include "forms/rules/edit_result.h"
