@@ -36,8 +36,10 @@
 // Where the server supports it, the context is over-the-spot: the server shows
 // what is being composed, and its candidates, at the spot given, which follows
 // the caret of the text control that has the keyboard (set before each key, when
-// it moved). Xlib requires a font set for that style, made only then: Xlib's own
-// input method, which composes nothing on the screen, keeps the root style.
+// it moved, and again once the server has the keys: a window it opens for them
+// may take only a spot given after it opened). Xlib requires a font set for that
+// style, made only then: Xlib's own input method, which composes nothing on the
+// screen, keeps the root style.
 #include "forms/x11/input_method.h"
 
 #include <FL/Fl.H>
@@ -95,6 +97,7 @@ struct State {
     XFontSet fontSet = nullptr;
     bool overTheSpot = false;
     XPoint spot{-1, -1};
+    bool keysSent = false;  // keys went to the server since the spot was last given
     const TTextControl* typing = nullptr;  // the text control whose caret is followed
     void (*warning)(const char*, ...) = nullptr;  // the toolkit's, while it opens the display
 };
@@ -331,15 +334,29 @@ void Open() {
     fl_xim_ic = ic;
 }
 
-// Tells an over-the-spot server where the caret is now, when it moved.
-void FollowCaret() {
+// Tells an over-the-spot server where the caret is now: before a key when it
+// moved, or whenever told to.
+void FollowCaret(bool always) {
     State& state = The();
     XPoint spot;
-    if (!state.overTheSpot || !CaretSpot(spot) || (spot.x == state.spot.x && spot.y == state.spot.y)) return;
+    if (!state.overTheSpot || state.lost || !CaretSpot(spot)) return;
+    if (!always && spot.x == state.spot.x && spot.y == state.spot.y) return;
     state.spot = spot;
+    state.keysSent = false;
     XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
     XSetICValues(state.ic, XNPreeditAttributes, preedit, nullptr);
     XFree(preedit);
+}
+
+// Once the toolkit has handed the keys of a round to the server, the spot again:
+// the server reads it after those keys, so a window it opened for them gets it.
+// ibus 1.5.32's panel shows the first composition of its run in a window of its
+// own made then, which keeps only a spot given afterwards (else it sits at the
+// screen's corner); GTK gives its spot after every change of what is composed.
+void AfterKeys(void*) {
+    State& state = The();
+    if (state.keysSent && state.ic != nullptr) FollowCaret(true);
+    state.keysSent = false;
 }
 
 Atom ProtocolAtom(Display* display, const char* name) {
@@ -372,11 +389,12 @@ int KeepInputContext(void* raw, void*) {
         XSetICValues(state.ic, XNFocusWindow, state.focusWindow, nullptr);
     }
     if (event.type == KeyPress) {
-        FollowCaret();
+        FollowCaret(false);
         if (state.lost) {  // the key goes to Xlib's own input method instead
             ReplaceLost();
             fl_xim_ic = state.ic;
         }
+        state.keysSent = state.overTheSpot;
     }
     return 0;
 }
@@ -487,6 +505,7 @@ void TakeOverInputMethod() {
     State& state = The();
     if (state.warning != nullptr) Fl::warning = state.warning;
     Fl::add_system_handler(KeepInputContext, nullptr);
+    Fl::add_check(AfterKeys, nullptr);
 }
 
 void WantInputMethod(const TTextControl& control) {
