@@ -86,6 +86,13 @@ TEST(KeyTable, EachControlTakesItsKeysWithTheModifiersItAlwaysTookThem) {
              Case{TKeyMap::List, TKey::PageDown, 0, EditCommand::MovePageDown, false},
              Case{TKeyMap::List, TKey::Left, 0, EditCommand::Nothing, false},
              Case{TKeyMap::List, c, kCtrl, EditCommand::Nothing, false},
+             // A button takes Enter alone; the form, Tab with Shift or alone.
+             Case{TKeyMap::Button, TKey::Enter, 0, EditCommand::Press, false},
+             Case{TKeyMap::Button, TKey::Enter, kShift, EditCommand::Nothing, false},
+             Case{TKeyMap::Form, TKey::Tab, 0, EditCommand::FocusNext, false},
+             Case{TKeyMap::Form, TKey::Tab, kShift, EditCommand::FocusPrevious, false},
+             Case{TKeyMap::Form, TKey::Tab, kCtrl, EditCommand::Nothing, false},
+             Case{TKeyMap::Form, TKey::Down, 0, EditCommand::Nothing, false},
              // The error box: Ctrl+C and Ctrl+Insert with anything else held.
              Case{TKeyMap::ErrorBox, c, kCtrl, EditCommand::Copy, false},
              Case{TKeyMap::ErrorBox, c, kCtrl | kShift, EditCommand::Copy, false},
@@ -109,7 +116,8 @@ TEST(KeyTable, EachControlTakesItsKeysWithTheModifiersItAlwaysTookThem) {
 TEST(KeyTable, NoRowIsHiddenByAnEarlierOne) {
     for (int i = 0; i < forms::kKeyTableSize; ++i) {
         const forms::TKeyBinding& row = forms::kKeyTable[i];
-        for (const TKeyMap map : {TKeyMap::Editing, TKeyMap::Field, TKeyMap::Memo, TKeyMap::List, TKeyMap::ErrorBox}) {
+        for (const TKeyMap map : {TKeyMap::Editing, TKeyMap::Field, TKeyMap::Memo, TKeyMap::List, TKeyMap::Button,
+                                   TKeyMap::ErrorBox, TKeyMap::Form}) {
             if ((row.maps & forms::KeyMapBit(map)) == 0) continue;
             EXPECT_EQ(MatchKey(map, {row.key, row.modifiers}).command, row.command) << i;
         }

@@ -11,7 +11,9 @@ constexpr unsigned kEditing = KeyMapBit(TKeyMap::Editing) | KeyMapBit(TKeyMap::F
 constexpr unsigned kField = KeyMapBit(TKeyMap::Field);
 constexpr unsigned kMemo = KeyMapBit(TKeyMap::Memo);
 constexpr unsigned kList = KeyMapBit(TKeyMap::List);
+constexpr unsigned kButton = KeyMapBit(TKeyMap::Button);
 constexpr unsigned kErrorBox = KeyMapBit(TKeyMap::ErrorBox);
+constexpr unsigned kForm = KeyMapBit(TKeyMap::Form);
 // A field takes its keys with Alt or Meta held as without them.
 constexpr TModifiers kFieldFree = kShift | kAlt | kMeta;
 
@@ -78,6 +80,13 @@ const TKeyBinding kKeyTable[] = {
     {TKey::End, 0, kAnyModifier, kList, EditCommand::MoveToEnd},
     {TKey::PageUp, 0, kAnyModifier, kList, EditCommand::MovePageUp},
     {TKey::PageDown, 0, kAnyModifier, kList, EditCommand::MovePageDown},
+
+    // A button: Enter clicks the focused one, as Space does (the toolkit's own key).
+    {TKey::Enter, 0, 0, kButton, EditCommand::Press},
+
+    // The form: only Tab moves the focus; the arrows and Enter stay with the controls.
+    {TKey::Tab, kShift, 0, kForm, EditCommand::FocusPrevious},
+    {TKey::Tab, 0, 0, kForm, EditCommand::FocusNext},
 
     // The error box: Ctrl+C copies the whole message, as desktop message boxes
     // do; Return, Enter and Space press its button, Escape closes it.

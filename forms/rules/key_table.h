@@ -88,15 +88,18 @@ enum class EditCommand {
     ScrollLineDown,
     MoveViewTop,  ///< to the first line in view
     MoveViewBottom,
-    Press,        ///< the box's one button, from the keyboard
-    Close,        ///< the box, as its button would
-    LeaveToForm,  ///< not the control's: the form's (Tab moves the focus on, Enter presses the default button)
+    Press,          ///< a button, from the keyboard
+    Close,          ///< the error box, as its button would
+    LeaveToForm,    ///< not the control's: the form's (Tab moves the focus on, Enter presses the default button)
+    FocusNext,      ///< the form's focus, to the next control in the tab order
+    FocusPrevious,  ///< and back
 };
 
 /// The kinds of control with keys of their own. Editing is the edit commands
 /// both text controls share (those the edit menu shows); each text control's
 /// keys are these and its own.
-enum class TKeyMap { Editing, Field, Memo, List, ErrorBox };
+/// The form's own keys are those no control took.
+enum class TKeyMap { Editing, Field, Memo, List, Button, ErrorBox, Form };
 
 /// One row: the key with exactly these modifiers, or with any of the free ones
 /// held as well, gives the command in the controls of maps (a set of TKeyMap
