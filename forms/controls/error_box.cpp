@@ -42,7 +42,8 @@ public:
     ~OkButton() override { Fl::remove_timeout(Activated, this); }
 
     int handle(int event) override {
-        if (event == FL_KEYBOARD && Fl::focus() == this && EventCommand(TKeyMap::ErrorBox).command == EditCommand::Press) {
+        const bool pressing = event == FL_KEYBOARD && EventCommand(TKeyMap::ErrorBox).command == EditCommand::Press;
+        if (pressing && Fl::focus() == this) {
             if (pressedBy_ == 0) {
                 pressedBy_ = Fl::event_key();
                 value(1);

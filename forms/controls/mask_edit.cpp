@@ -290,7 +290,7 @@ private:
         const TKeyStroke stroke = EventStroke();
         const TKeyMatch match = MatchKey(TKeyMap::Field, stroke);
         const EditCommand command = match.command;
-        const bool shift = match.extend;
+        const bool extend = match.extend;
         switch (command) {
             case EditCommand::Nothing:
             case EditCommand::Restore:
@@ -309,12 +309,14 @@ private:
         const bool done = edit_.Edit([&](TEditMask& mask) {
             switch (command) {
                 case EditCommand::Restore: return mask.Restore();
-                case EditCommand::MoveWordBefore: mask.MoveCaret(mask.PreviousRunStart(mask.Caret()), shift); break;
-                case EditCommand::MoveWordAfter: mask.MoveCaret(mask.NextRunEnd(mask.Caret()), shift); break;
-                case EditCommand::MoveCharBefore: mask.MoveCaret(mask.Caret() == 0 ? 0 : mask.Caret() - 1, shift); break;
-                case EditCommand::MoveCharAfter: mask.MoveCaret(mask.Caret() + 1, shift); break;
-                case EditCommand::MoveLineStart: mask.MoveCaret(0, shift); break;
-                case EditCommand::MoveLineEnd: mask.MoveCaret(mask.EndPosition(), shift); break;
+                case EditCommand::MoveWordBefore: mask.MoveCaret(mask.PreviousRunStart(mask.Caret()), extend); break;
+                case EditCommand::MoveWordAfter: mask.MoveCaret(mask.NextRunEnd(mask.Caret()), extend); break;
+                case EditCommand::MoveCharBefore:
+                    mask.MoveCaret(mask.Caret() == 0 ? 0 : mask.Caret() - 1, extend);
+                    break;
+                case EditCommand::MoveCharAfter: mask.MoveCaret(mask.Caret() + 1, extend); break;
+                case EditCommand::MoveLineStart: mask.MoveCaret(0, extend); break;
+                case EditCommand::MoveLineEnd: mask.MoveCaret(mask.EndPosition(), extend); break;
                 case EditCommand::DeleteCharBefore: return mask.Backspace();
                 case EditCommand::DeleteCharAfter: return mask.Delete();
                 default:

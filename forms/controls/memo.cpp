@@ -335,7 +335,8 @@ private:
         if (match.extend) return move->ctrl ? kf_c_s_move(move->key, this) : kf_shift_move(move->key, this);
         // A move that selects nothing leaves the primary selection as it was.
         int used = 0;
-        native::KeepPrimaryThrough([&] { used = move->ctrl ? kf_ctrl_move(move->key, this) : kf_move(move->key, this); });
+        native::KeepPrimaryThrough(
+            [&] { used = move->ctrl ? kf_ctrl_move(move->key, this) : kf_move(move->key, this); });
         return used;
     }
 

@@ -141,7 +141,9 @@ std::string KeyName(TKey key) {
     if (code >= first && code < first + 12) return "F" + std::to_string(code - first + 1);
     if (code == ' ') return "Space";
     // The menus show the character keys of the edit commands, all printable ASCII.
-    if (code > ' ' && code < 0x7F) return std::string(1, static_cast<char>(code >= 'a' && code <= 'z' ? code - 32 : code));
+    if (code > ' ' && code < 0x7F) {
+        return std::string(1, static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code));
+    }
     return "";
 }
 
