@@ -1,6 +1,8 @@
 // The key table and its lookup; see key_table.h.
 #include "forms/rules/key_table.h"
 
+#include <array>
+#include <cstddef>
 #include <iterator>
 
 namespace forms {
@@ -147,6 +149,17 @@ std::string KeyName(TKey key) {
     return "";
 }
 
+// The names of the modifiers held, in the desktop's order (GTK's labels):
+// Shift, Ctrl, Alt, Meta.
+std::string ModifierText(TModifiers modifiers, const std::array<const char*, 4>& names) {
+    std::string text;
+    const TModifiers order[] = {kShift, kCtrl, kAlt, kMeta};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (modifiers & order[i]) text += names[i];
+    }
+    return text;
+}
+
 }  // namespace
 
 TKeyMatch MatchKey(TKeyMap map, const TKeyStroke& stroke) {
@@ -162,13 +175,7 @@ std::string ShortcutLabel(EditCommand command, TKeyMap map) {
     if (row == nullptr) return "";
     const std::string name = KeyName(row->key);
     if (name.empty()) return "";
-    // In the desktop's order (GTK's labels): Shift, Ctrl, Alt, Meta.
-    std::string label;
-    if (row->modifiers & kShift) label += "Shift+";
-    if (row->modifiers & kCtrl) label += "Ctrl+";
-    if (row->modifiers & kAlt) label += "Alt+";
-    if (row->modifiers & kMeta) label += "Meta+";
-    return label + name;
+    return ModifierText(row->modifiers, {"Shift+", "Ctrl+", "Alt+", "Meta+"}) + name;
 }
 
 std::string ShortcutAccelerator(EditCommand command, TKeyMap map) {
@@ -176,12 +183,7 @@ std::string ShortcutAccelerator(EditCommand command, TKeyMap map) {
     if (row == nullptr) return "";
     const auto code = static_cast<std::uint32_t>(row->key);
     if (code <= ' ' || code >= 0x7F) return "";
-    std::string text;
-    if (row->modifiers & kShift) text += "<Shift>";
-    if (row->modifiers & kCtrl) text += "<Control>";
-    if (row->modifiers & kAlt) text += "<Alt>";
-    if (row->modifiers & kMeta) text += "<Meta>";
-    return text + static_cast<char>(code);
+    return ModifierText(row->modifiers, {"<Shift>", "<Control>", "<Alt>", "<Meta>"}) + static_cast<char>(code);
 }
 
 }  // namespace forms
