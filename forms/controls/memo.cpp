@@ -19,6 +19,7 @@
 #include <string>
 
 #include "forms/controls/edit_menu.h"
+#include "forms/controls/key_event.h"
 #include "forms/rules/memo_rules.h"
 #include "forms/controls/native_control.h"
 #include "forms/x11/primary_selection.h"
@@ -264,25 +265,30 @@ private:
         }
         if (event == FL_KEYBOARD) {
             const int key = Fl::event_key(), state = Fl::event_state();
-            // Tab moves the focus on, as in other controls.
-            if (key == FL_Tab && !(state & FL_CTRL)) return 0;
-            // Left or Right on a selection ends it at its own start or end, as in
-            // GTK's text views; the editor would move one on from the caret.
-            int start = 0, end = 0;
-            if ((key == FL_Left || key == FL_Right) && !(state & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) &&
-                textBuffer.selection_position(&start, &end) && start != end) {
-                SetCaret(static_cast<std::size_t>(key == FL_Left ? start : end));
-                show_insert_position();
-                return 1;
-            }
-            if ((key == FL_Left || key == FL_Right) && (state & FL_CTRL) && !(state & (FL_ALT | FL_META))) {
-                MoveByWord(key == FL_Right, state & FL_SHIFT);
-                return 1;
-            }
-            const EditCommand command = CommandForKey(key, state);
-            if (command != EditCommand::Nothing) {
-                Run(command);
-                return 1;
+            const TKeyMatch match = EventCommand(TKeyMap::Memo);
+            switch (match.command) {
+                case EditCommand::Nothing: break;
+                case EditCommand::LeaveToForm: return 0;  // Tab moves the focus on, as in other controls
+                case EditCommand::MoveCharBefore:
+                case EditCommand::MoveCharAfter: {
+                    // Left or Right on a selection ends it at its own start or end, as in
+                    // GTK's text views; the editor would move one on from the caret.
+                    int start = 0, end = 0;
+                    if (!match.extend && textBuffer.selection_position(&start, &end) && start != end) {
+                        SetCaret(static_cast<std::size_t>(match.command == EditCommand::MoveCharBefore ? start : end));
+                        show_insert_position();
+                        return 1;
+                    }
+                    return ToolkitMove(match);
+                }
+                case EditCommand::MoveWordBefore:
+                case EditCommand::MoveWordAfter:
+                    MoveByWord(match.command == EditCommand::MoveWordAfter, match.extend);
+                    return 1;
+                default:
+                    if (const int moved = ToolkitMove(match)) return moved;
+                    Run(match.command);
+                    return 1;
             }
             // What typing adds: a line break for Enter, else printable text.
             const auto first = static_cast<unsigned char>(Fl::event_length() > 0 ? Fl::event_text()[0] : 0);
@@ -299,15 +305,39 @@ private:
                     return 1;
                 }
             }
-            // A move that selects nothing leaves the primary selection as it was.
-            static constexpr int moves[] = {FL_Home, FL_End, FL_Left, FL_Right, FL_Up, FL_Down, FL_Page_Up, FL_Page_Down};
-            if (!(state & FL_SHIFT) && std::find(std::begin(moves), std::end(moves), key) != std::end(moves)) {
-                int used = 0;
-                native::KeepPrimaryThrough([&] { used = Fl_Text_Editor::handle(event); });
-                return used;
-            }
         }
         return Fl_Text_Editor::handle(event);
+    }
+
+    // The moves the memo leaves to the toolkit's editor, as the key table names
+    // them: the key the editor's move reads, and whether it is its Ctrl move.
+    // 0 for a command that is none of them.
+    int ToolkitMove(const TKeyMatch& match) {
+        struct Move {
+            EditCommand command;
+            int key;
+            bool ctrl;
+        };
+        static constexpr Move moves[] = {
+            {EditCommand::MoveCharBefore, FL_Left, false},  {EditCommand::MoveCharAfter, FL_Right, false},
+            {EditCommand::MoveLineStart, FL_Home, false},   {EditCommand::MoveLineEnd, FL_End, false},
+            {EditCommand::MoveLineUp, FL_Up, false},        {EditCommand::MoveLineDown, FL_Down, false},
+            {EditCommand::MovePageUp, FL_Page_Up, false},   {EditCommand::MovePageDown, FL_Page_Down, false},
+            {EditCommand::MoveToStart, FL_Home, true},      {EditCommand::MoveToEnd, FL_End, true},
+            {EditCommand::ScrollLineUp, FL_Up, true},       {EditCommand::ScrollLineDown, FL_Down, true},
+            {EditCommand::MoveViewTop, FL_Page_Up, true},   {EditCommand::MoveViewBottom, FL_Page_Down, true},
+        };
+        const Move* move = std::find_if(std::begin(moves), std::end(moves),
+                                        [&](const Move& m) { return m.command == match.command; });
+        if (move == std::end(moves)) return 0;
+        // As the editor does for each key it takes: the pointer hides over the text.
+        if (active_r() && window() != nullptr && this == Fl::belowmouse()) window()->cursor(FL_CURSOR_NONE);
+        if (match.extend) return move->ctrl ? kf_c_s_move(move->key, this) : kf_shift_move(move->key, this);
+        // A move that selects nothing leaves the primary selection as it was.
+        int used = 0;
+        native::KeepPrimaryThrough(
+            [&] { used = move->ctrl ? kf_ctrl_move(move->key, this) : kf_move(move->key, this); });
+        return used;
     }
 
     // Words wrap, as in the platform memo: every line is whole on screen and
@@ -590,6 +620,7 @@ private:
             case EditCommand::DeleteWordAfter: DeleteWord(false); break;
             case EditCommand::DeleteToLineStart: DeleteToLineStart(); break;
             case EditCommand::Menu: ShowMenuAtCaret(); break;
+            default: break;  // the memo's moves and keys the form takes: decoded before
         }
     }
 
