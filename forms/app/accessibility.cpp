@@ -2,14 +2,13 @@
 // looks for a bus without starting one, and only then loads the module that puts
 // the controls on it (access/), where it can run, from beside the program
 // (../lib/vantorel/ as installed and as built). Without the module, or without a
-// bus, every call here is a no-op and WaitForEvents is the toolkit's own wait.
+// bus, nothing here runs beyond the look for a bus.
 #include "forms/app/accessibility.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <climits>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "forms/access/module.h"
+#include "forms/controls/popup_listener.h"
 #include "forms/rules/bus_address.h"
 
 namespace forms::access {
@@ -124,50 +124,10 @@ void Start(const std::string& title, TForm* mainForm) {
         return;
     }
     const TModule* loaded = entry();
-    if (loaded != nullptr && loaded->start(title, mainForm)) module = loaded;
-}
-
-void WaitForEvents() {
-    if (module != nullptr) module->waitForEvents();
-    else Fl::wait();
-}
-
-void WaitForInput(int descriptor, int milliseconds) {
-    if (module != nullptr) {
-        module->waitForInput(descriptor, milliseconds);
-        return;
+    if (loaded != nullptr && loaded->start(title, mainForm)) {
+        module = loaded;
+        SetPopupListener(module->popups);
     }
-    pollfd input{descriptor, POLLIN, 0};
-    poll(&input, 1, milliseconds);
-}
-
-void AlertShown(const std::string& caption, const std::string& text, const TAlertPlace& place,
-                std::function<void()> close) {
-    if (module != nullptr) module->alertShown(caption, text, place, std::move(close));
-}
-
-void AlertClosed() {
-    if (module != nullptr) module->alertClosed();
-}
-
-void MenuShown(const std::vector<TMenuEntry>& entries, std::function<void(int)> pick) {
-    if (module != nullptr) module->menuShown(entries, std::move(pick));
-}
-
-void MenuItemDrawn(int index, const TRect& bounds, const TRect& window, bool highlighted) {
-    if (module != nullptr) module->menuItemDrawn(index, bounds, window, highlighted);
-}
-
-void MenuClosed() {
-    if (module != nullptr) module->menuClosed();
-}
-
-void NoteShown(const std::string& text, const TRect& place) {
-    if (module != nullptr) module->noteShown(text, place);
-}
-
-void NoteClosed() {
-    if (module != nullptr) module->noteClosed();
 }
 
 }  // namespace forms::access

@@ -30,6 +30,7 @@
 #include "forms/x11/pointer_motion.h"
 #include "forms/controls/form_scaling.h"
 #include "forms/rules/scaling.h"
+#include "forms/toolkit/loop.h"
 #include "forms/toolkit/toolkit.h"
 #include "forms/x11/x_atoms.h"
 #include "forms/x11/x_selection.h"
@@ -266,7 +267,7 @@ void TApplication::Run() {
         }
         XFlush(fl_display);
         native::FirstFrameDrawn();
-        toolkit::FirstFrameDrawn();
+        toolkit::FirstFrameDrawn(Title);
         access::Start(Title, main);
         GuardStart(false);
     } catch (const std::bad_alloc&) {
@@ -286,7 +287,7 @@ void TApplication::Run() {
     while (main->Showing()) {
         // The toolkit has no exception handling of its own.
         try {
-            access::WaitForEvents();
+            toolkit::WaitForEvents();
         } catch (...) {
             HandleException(std::current_exception());
         }
