@@ -5,7 +5,6 @@
 // bus, nothing here runs beyond the look for a bus.
 #include "forms/app/accessibility.h"
 
-#include <FL/Fl.H>
 #include <FL/x.H>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -21,6 +20,7 @@
 #include "forms/access/module.h"
 #include "forms/controls/popup_listener.h"
 #include "forms/rules/bus_address.h"
+#include "forms/x11/x_reply.h"
 
 namespace forms::access {
 
@@ -44,18 +44,8 @@ std::string RootWindowBus() {
     if (fl_display == nullptr) return "";
     const Atom bus = XInternAtom(fl_display, "AT_SPI_BUS", True);
     if (bus == None) return "";
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string address;
-    if (XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), bus, 0, 1024, False, AnyPropertyType,
-                           &actual, &format, &count, &after, &data) == Success &&
-        data != nullptr && format == 8) {
-        address.assign(reinterpret_cast<const char*>(data), count);
-    }
-    if (data != nullptr) XFree(data);
-    return address;
+    const auto address = native::GetProperty(fl_display, RootWindow(fl_display, fl_screen), bus, 0, 1024);
+    return address && address->format == 8 ? address->bytes : "";
 }
 
 // Whether the session has an accessibility bus to join, without starting one:
