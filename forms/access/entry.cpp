@@ -367,8 +367,8 @@ void NoteShown(const std::string& text, const TRect& place) {
     atk_object_notify_state_change(bridge.note->atk, ATK_STATE_SHOWING, TRUE);
 }
 
-// The popups as the program tells them.
-class Popups final : public TPopupListener {
+// The popups as the program tells them, on the bus.
+class PopupsOnBus final : public TPopupListener {
 public:
     void AlertShown(const std::string& caption, const std::string& text, const TAlertPlace& place,
                     std::function<void()> close) override {
@@ -392,7 +392,7 @@ public:
 
 extern "C" const forms::access::TModule* vantorel_access_module() {
     using namespace forms::access;
-    static Popups popups;
+    static PopupsOnBus popups;
     static const TModule module{Start, &popups};
     return &module;
 }

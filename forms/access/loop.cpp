@@ -1,5 +1,5 @@
-// GLib's main context inside every wait of the program, and the key listeners and focus events before the toolkit's
-// handling of each event; see loop.h.
+// GLib's main context inside every wait of the program, and the key listeners
+// and focus events before the toolkit's handling of each event; see loop.h.
 #include "forms/access/loop.h"
 
 #include <FL/Fl.H>

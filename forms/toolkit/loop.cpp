@@ -84,7 +84,8 @@ void WaitForEvents() {
 bool WaitFor(Clock::time_point deadline, const std::function<bool()>& condition, std::chrono::milliseconds look) {
     for (;;) {
         if (condition()) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        // Rounded up: a wait never ends before its deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
         // Before the display is open there is only the time to wait (a negative
         // descriptor is never ready).
