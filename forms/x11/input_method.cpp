@@ -425,6 +425,7 @@ bool ServerWindowGone(Display* display) {
 // Xlib's wait, within the limit. One the server leaves unanswered ends as a
 // failed exchange: no connection (any event but the one that connects), or a
 // message whose data cannot be read (it names a property Xlib's window lacks).
+// Meanwhile the events stay queued, and a hooked loop (the bus) is served.
 int BoundedWait(Display* display, XEvent* event, Predicate predicate, XPointer arg, Wait wait) {
     State& state = The();
     bool taken = false;

@@ -101,8 +101,8 @@ void KeepAlive(Display* display) {
 
 // Waits for an event of the type on the window, leaving every other event queued
 // for the toolkit; the windows are kept alive meanwhile.
-bool WaitFor(Display* display, Window window, int type, XEvent& event, Clock::time_point deadline,
-             const std::function<bool(const XEvent&)>& wanted) {
+bool AwaitReply(Display* display, Window window, int type, XEvent& event, Clock::time_point deadline,
+                const std::function<bool(const XEvent&)>& wanted) {
     return WaitForEvent(display, window, type, event, deadline, wanted, std::chrono::milliseconds(50),
                         [display] { KeepAlive(display); });
 }
@@ -259,8 +259,8 @@ Received Receive(Display* display, Atom selection, Atom target, Clock::time_poin
         XDeleteProperty(display, window, property);
         XConvertSelection(display, selection, target, property, window, fl_event_time);
         XFlush(display);
-        if (WaitFor(display, window, SelectionNotify, event, std::min(answerBy, Clock::now() + kReaskInterval),
-                    [&](const XEvent& e) { return e.xselection.selection == selection; })) {
+        if (AwaitReply(display, window, SelectionNotify, event, std::min(answerBy, Clock::now() + kReaskInterval),
+                       [&](const XEvent& e) { return e.xselection.selection == selection; })) {
             break;
         }
         Abandon(display, window, property);
@@ -290,10 +290,11 @@ Received Receive(Display* display, Atom selection, Atom target, Clock::time_poin
     std::string whole;
     whole.reserve(static_cast<std::size_t>(announced));
     for (auto heard = Clock::now();;) {
-        const bool arrived = WaitFor(display, window, PropertyNotify, event,
-                                     IncrementalDeadline(started, whole.size(), heard), [&](const XEvent& e) {
-                                         return e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
-                                     });
+        const bool arrived = AwaitReply(display, window, PropertyNotify, event,
+                                        IncrementalDeadline(started, whole.size(), heard), [&](const XEvent& e) {
+                                            return e.xproperty.atom == property &&
+                                                   e.xproperty.state == PropertyNewValue;
+                                        });
         if (!arrived || !ReadProperty(display, window, property, type, data)) return fail();
         heard = Clock::now();
         if (data.empty()) return {std::move(whole)};
@@ -347,8 +348,8 @@ Time ServerTime(Display* display) {
     XChangeProperty(display, window, property, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
     XFlush(display);
     XEvent event;
-    const bool told = WaitFor(display, window, PropertyNotify, event, Clock::now() + kTargetsLimit,
-                              [&](const XEvent& e) { return e.xproperty.atom == property; });
+    const bool told = AwaitReply(display, window, PropertyNotify, event, Clock::now() + kTargetsLimit,
+                                 [&](const XEvent& e) { return e.xproperty.atom == property; });
     return told ? event.xproperty.time : CurrentTime;
 }
 
@@ -415,8 +416,8 @@ bool HandClipboardToManager() {
     XFlush(display);
     XEvent event;
     // A manager that could not save them answers with property None.
-    return WaitFor(display, window, SelectionNotify, event, Clock::now() + kHandOverLimit,
-                   [&](const XEvent& e) { return e.xselection.selection == manager; }) &&
+    return AwaitReply(display, window, SelectionNotify, event, Clock::now() + kHandOverLimit,
+                      [&](const XEvent& e) { return e.xselection.selection == manager; }) &&
            event.xselection.property != None;
 }
 
