@@ -3,6 +3,7 @@
 // parent, states), and where a node is on screen.
 #include "forms/access/node.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
