@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/app/accessibility.h"
+#include "forms/controls/popup_listener.h"
 #include "forms/rules/scaling.h"
 #include "forms/controls/text_control.h"
 #include "forms/toolkit/toolkit.h"
@@ -109,8 +109,8 @@ void NoteDrawn(const Fl_Label* label, int x, int y, int w, int h) {
     for (int i = 0; i < open->count; ++i) {
         if (open->items[i].text != label->value) continue;
         // The item's row: the label is drawn a little in from either side.
-        access::MenuItemDrawn(i, {x - 3, y, w + 6, h}, {window->x_root(), window->y_root(), window->w(), window->h()},
-                              highlighted);
+        Popups().MenuItemDrawn(i, {x - 3, y, w + 6, h},
+                               {window->x_root(), window->y_root(), window->w(), window->h()}, highlighted);
         break;
     }
 }
@@ -306,7 +306,7 @@ EditCommand PopUpEditMenu(const EditMenuState& state, int x, int y) {
     TheOpenMenu() = &open;
     // A screen reader's choice is made as the item's mnemonic would make it,
     // from the menu's own loop once the bus call has returned.
-    access::MenuShown(shown, [&open](int index) {
+    Popups().MenuShown(shown, [&open](int index) {
         open.picked = index;
         Fl::add_timeout(0.0, PickChosen);
     });
@@ -321,7 +321,7 @@ EditCommand PopUpEditMenu(const EditMenuState& state, int x, int y) {
     Fl::remove_timeout(HighlightFirst);
     Fl::remove_timeout(PickChosen);
     TheOpenMenu() = nullptr;
-    access::MenuClosed();
+    Popups().MenuClosed();
     if (chosen == nullptr) return EditCommand::Nothing;
     return entries[chosen - items].command;
 }

@@ -9,11 +9,12 @@
 
 #include <algorithm>
 
-#include "forms/app/accessibility.h"
+#include "forms/controls/popup_listener.h"
 #include "forms/rules/message_text.h"
 #include "forms/controls/key_event.h"
 #include "forms/x11/native_window.h"
 #include "forms/rules/scaling.h"
+#include "forms/toolkit/loop.h"
 #include "forms/toolkit/toolkit.h"
 #include "forms/x11/x_selection.h"
 
@@ -173,9 +174,9 @@ public:
         position(std::max(0, x), std::max(0, y));
         native::ShowWindow(*this, true);
         ok_->take_focus();
-        access::AlertShown(caption_, text_, Place(), [this] { hide(); });
-        while (shown()) access::WaitForEvents();
-        access::AlertClosed();
+        Popups().AlertShown(caption_, text_, Place(), [this] { hide(); });
+        while (shown()) toolkit::WaitForEvents();
+        Popups().AlertClosed();
     }
 
 private:

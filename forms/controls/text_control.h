@@ -49,6 +49,10 @@ public:
     /// Where the character at position is drawn, in the form's client
     /// coordinates; the control's own bounds while it has no widget.
     virtual TRect CharacterBounds(std::size_t position) const = 0;
+    bool CaretPlace(TRect& caret) const override {
+        caret = CharacterBounds(Caret());
+        return true;
+    }
     /// The position of the character drawn at a point of the form's client
     /// area; false when no character is drawn there.
     virtual bool PositionAt(int x, int y, std::size_t& position) const = 0;

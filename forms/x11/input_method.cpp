@@ -46,14 +46,15 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <dlfcn.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
-#include "forms/controls/text_control.h"
+#include "forms/toolkit/loop.h"
+#include "forms/x11/x_reply.h"
 
 // The toolkit's input context: exported, not declared in its headers.
 extern XIC fl_xim_ic;
@@ -62,15 +63,12 @@ namespace forms::native {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using toolkit::Clock;
 using Predicate = Bool (*)(Display*, XEvent*, XPointer);
 
 // How long a named input-method server may take to answer: a live one answers
 // in a millisecond or two even on a loaded machine.
 constexpr auto kAnswerLimit = std::chrono::milliseconds(500);
-// How often a wait for a server looks at the queue again though the connection
-// brought nothing new (what arrived may sit in Xlib's buffer already).
-constexpr int kLookEveryMs = 20;
 
 // What the toolkit's own attempts to open an input method are made with.
 constexpr char kNobodysServer[] = "@im=vantorel-opens-its-own";
@@ -98,7 +96,8 @@ struct State {
     bool overTheSpot = false;
     XPoint spot{-1, -1};
     bool keysSent = false;  // keys went to the server since the spot was last given
-    const TTextControl* typing = nullptr;  // the text control whose caret is followed
+    const void* typing = nullptr;  // the text control whose caret is followed
+    TCaretSpot typingSpot;
     void (*warning)(const char*, ...) = nullptr;  // the toolkit's, while it opens the display
 };
 
@@ -146,19 +145,9 @@ Server AskServer(Display* display, const std::string& name, Window& owner) {
     const Window probe = XCreateSimpleWindow(display, RootWindow(display, fl_screen), -10, -10, 1, 1, 0, 0, 0);
     XConvertSelection(display, selection, locales, locales, probe, CurrentTime);
     XFlush(display);
-    const auto deadline = Clock::now() + kAnswerLimit;
-    bool answered = false;
-    for (;;) {
-        XEvent event;
-        if (XCheckTypedWindowEvent(display, probe, SelectionNotify, &event)) {
-            answered = true;
-            break;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) break;
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, static_cast<int>(left));
-    }
+    XEvent event;
+    const bool answered = WaitForEvent(display, probe, SelectionNotify, event, Clock::now() + kAnswerLimit,
+                                       [](const XEvent&) { return true; });
     XDestroyWindow(display, probe);
     return answered ? Server::Answers : Server::Silent;
 }
@@ -220,11 +209,11 @@ bool Supports(XIM im, XIMStyle style) {
 
 // The spot under the caret of the control that has the keyboard, in its window.
 bool CaretSpot(XPoint& spot) {
-    const TTextControl* control = The().typing;
-    if (control == nullptr || !control->Focused()) return false;
-    const TRect caret = control->CharacterBounds(control->Caret());
-    spot.x = static_cast<short>(caret.Left);
-    spot.y = static_cast<short>(caret.Top + caret.Height);
+    const State& state = The();
+    int x = 0, y = 0;
+    if (state.typing == nullptr || !state.typingSpot || !state.typingSpot(x, y)) return false;
+    spot.x = static_cast<short>(x);
+    spot.y = static_cast<short>(y);
     return true;
 }
 
@@ -454,23 +443,19 @@ bool ServerWindowGone(Display* display) {
 // Xlib's wait, within the limit. One the server leaves unanswered ends as a
 // failed exchange: no connection (any event but the one that connects), or a
 // message whose data cannot be read (it names a property Xlib's window lacks).
+// Meanwhile the events stay queued, and a hooked loop (the bus) is served.
 int BoundedWait(Display* display, XEvent* event, Predicate predicate, XPointer arg, Wait wait) {
     State& state = The();
-    const auto deadline = Clock::now() + kAnswerLimit;
-    while (!state.lost) {
-        if (XCheckIfEvent(display, event, predicate, arg)) return 0;
-        if (ServerWindowGone(display)) {
-            Lose("has gone away");
-            break;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            Lose("does not answer");
-            break;
-        }
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, static_cast<int>(std::min<long long>(left, kLookEveryMs)));
-    }
+    bool taken = false;
+    const bool ended = toolkit::WaitFor(Clock::now() + kAnswerLimit, [&] {
+        if (state.lost) return true;
+        taken = XCheckIfEvent(display, event, predicate, arg) != False;
+        if (taken) return true;
+        if (ServerWindowGone(display)) Lose("has gone away");
+        return state.lost;
+    });
+    if (taken) return 0;
+    if (!ended) Lose("does not answer");
     *event = XEvent{};
     if (wait == Wait::Reading) {
         event->xclient.type = ClientMessage;
@@ -508,16 +493,19 @@ void TakeOverInputMethod() {
     Fl::add_check(AfterKeys, nullptr);
 }
 
-void WantInputMethod(const TTextControl& control) {
+void WantInputMethod(const void* control, TCaretSpot spot) {
     State& state = The();
-    state.typing = &control;
+    state.typing = control;
+    state.typingSpot = std::move(spot);
     state.wanted = true;
     if (state.drawn) Open();
 }
 
-void ForgetInputControl(const TControl& control) {
+void ForgetInputControl(const void* control) {
     State& state = The();
-    if (state.typing == &control) state.typing = nullptr;
+    if (state.typing != control) return;
+    state.typing = nullptr;
+    state.typingSpot = nullptr;
 }
 
 void FirstFrameDrawn() {
