@@ -1,10 +1,12 @@
-// The text controls' key table, with the toolkit's real key codes and modifier
-// states: every habit is one row, and the menu shows the first key of each.
+// The text controls' edit keys with the toolkit's real key codes and modifier
+// states, as the widgets hand them to the key table: every habit is one row,
+// and the menu shows the first key of each as the toolkit writes it.
 #include <gtest/gtest.h>
 
 #include <FL/Enumerations.H>
+#include <FL/fl_draw.H>
 
-#include "forms/controls/edit_menu.h"
+#include "forms/controls/key_event.h"
 
 namespace {
 
@@ -47,15 +49,36 @@ TEST(EditKeys, EachKeyGivesItsCommandWithExactlyItsModifiers) {
     }
 }
 
-TEST(EditKeys, NoRowIsHiddenByAnEarlierOneAndTheMenuShowsTheFirstKey) {
-    for (int i = 0; i < forms::kEditKeyCount; ++i) {
-        const forms::EditKey& row = forms::kEditKeys[i];
-        EXPECT_EQ(CommandForKey(row.key, row.modifiers), row.command) << i;
+TEST(EditKeys, TheToolkitsKeysReachTheTableAsTheirKeys) {
+    struct Case {
+        int key;
+        int state;
+        forms::TKey expected;
+        forms::TModifiers modifiers;
+    };
+    for (const Case& c : {
+             Case{FL_KP_Enter, 0, forms::TKey::Enter, 0},  // the keypad's Enter is Enter
+             Case{FL_Enter, FL_SHIFT, forms::TKey::Enter, forms::kShift},
+             Case{'C', FL_CTRL | FL_CAPS_LOCK, forms::CharacterKey('c'), forms::kCtrl},
+             Case{' ', 0, forms::CharacterKey(' '), 0},
+             Case{FL_F + 10, FL_SHIFT, forms::FunctionKey(10), forms::kShift},
+             Case{FL_Page_Down, FL_ALT | FL_META | FL_SCROLL_LOCK, forms::TKey::PageDown, forms::kAlt | forms::kMeta},
+             Case{FL_Shift_L, FL_SHIFT, forms::TKey::Other, forms::kShift},
+             Case{FL_KP + '4', 0, forms::TKey::Other, 0},  // the keypad's digits are no arrows here
+         }) {
+        const forms::TKeyStroke stroke = forms::StrokeOf(c.key, c.state);
+        EXPECT_EQ(stroke.key, c.expected) << std::hex << c.key;
+        EXPECT_EQ(stroke.modifiers, c.modifiers) << std::hex << c.key << " " << c.state;
     }
-    EXPECT_EQ(forms::ShortcutFor(EditCommand::Copy), FL_CTRL | 'c');
-    EXPECT_EQ(forms::ShortcutFor(EditCommand::Cut), FL_CTRL | 'x');
-    EXPECT_EQ(forms::ShortcutFor(EditCommand::SelectAll), FL_CTRL | 'a');
-    EXPECT_EQ(forms::ShortcutFor(EditCommand::Delete), 0);
+}
+
+TEST(EditKeys, TheMenuShowsTheFirstKeyOfEachCommandAsTheToolkitWritesIt) {
+    EXPECT_EQ(forms::ShortcutLabel(EditCommand::Copy), fl_shortcut_label(FL_CTRL | 'c'));
+    EXPECT_EQ(forms::ShortcutLabel(EditCommand::Cut), fl_shortcut_label(FL_CTRL | 'x'));
+    EXPECT_EQ(forms::ShortcutLabel(EditCommand::SelectAll), fl_shortcut_label(FL_CTRL | 'a'));
+    EXPECT_EQ(forms::ShortcutLabel(EditCommand::Undo), fl_shortcut_label(FL_CTRL | 'z'));
+    EXPECT_EQ(forms::ShortcutLabel(EditCommand::Paste), fl_shortcut_label(FL_CTRL | 'v'));
+    EXPECT_EQ(forms::ShortcutLabel(EditCommand::Delete), "");
 }
 
 }  // namespace

@@ -5,13 +5,11 @@
 
 #include <cstdlib>
 
-#include "forms/app/accessibility.h"
 #include "forms/rules/bus_address.h"
 
 namespace forms::access::bus {
 
-Probe::Probe(std::chrono::milliseconds limit)
-    : deadline_(std::chrono::steady_clock::now() + limit), limit_(limit) {
+Probe::Probe() {
     const char* named = std::getenv("AT_SPI_BUS_ADDRESS");
     if (named != nullptr && *named != '\0') {
         Open(named, Stage::BusHello, "the accessibility bus");
@@ -71,11 +69,12 @@ bool Probe::Step() {
         pending_ = nullptr;
         Answered(reply);
         if (reply != nullptr) dbus_message_unref(reply);
-    } else if (std::chrono::steady_clock::now() >= deadline_) {
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit_).count();
-        Fail(what_ + " did not answer within " + std::to_string(seconds) + " s");
     }
     return stage_ != Stage::Done;
+}
+
+void Probe::GiveUp(std::chrono::seconds limit) {
+    if (stage_ != Stage::Done) Fail(what_ + " did not answer within " + std::to_string(limit.count()) + " s");
 }
 
 void Probe::Answered(DBusMessage* reply) {

@@ -15,14 +15,16 @@ namespace forms::access::bus {
 class Probe {
 public:
     /// Starts with the bus that AT_SPI_BUS_ADDRESS names, or else asks the
-    /// session bus for it (org.a11y.Bus); gives up after limit.
-    explicit Probe(std::chrono::milliseconds limit);
+    /// session bus for it (org.a11y.Bus).
+    Probe();
     ~Probe();
     Probe(const Probe&) = delete;
     Probe& operator=(const Probe&) = delete;
 
     /// Takes what has arrived, never waiting; false once the probe is over.
     bool Step();
+    /// The probe is over for want of an answer within limit.
+    void GiveUp(std::chrono::seconds limit);
     /// The descriptor whose input moves the probe on; -1 when none.
     int Descriptor() const;
     /// Once over: the address of the bus that answered, or why there is none.
@@ -38,8 +40,6 @@ private:
     void Fail(const std::string& why);
     void Close();
 
-    std::chrono::steady_clock::time_point deadline_;
-    std::chrono::milliseconds limit_;
     Stage stage_ = Stage::Done;
     std::string what_;  // who is waited for, as the failure names it
     DBusConnection* connection_ = nullptr;

@@ -8,13 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "forms/access/bus.h"
 #include "forms/access/loop.h"
 #include "forms/access/module.h"
 #include "forms/access/node.h"
 #include "forms/controls/labelling.h"
+#include "forms/toolkit/loop.h"
 
 namespace forms::access {
 
@@ -241,6 +245,12 @@ Listener& TheListener() {
     return listener;
 }
 
+// The main loop's wait, and what a wait may have changed.
+void WaitForEvents() {
+    loop::WaitForEvents();
+    NoteActivation();
+}
+
 // How long the bus may take to answer (the session bus may start the
 // accessibility bus on demand meanwhile). The window is served all the while.
 constexpr std::chrono::seconds kBusAnswerLimit{5};
@@ -288,16 +298,20 @@ bool Start(const std::string& title, TForm* mainForm) {
     util->remove_key_event_listener = events::RemoveKeyListener;
     Node* root = AddNode(nullptr, Kind::Application, ATK_ROLE_APPLICATION, title, 0);
     if (mainForm != nullptr) BuildForm(root, *mainForm);
+    // From now on every wait of the program serves GLib too, and runs what the
+    // bus asked for.
+    static const toolkit::TLoopHook hook{WaitForEvents, loop::WaitForInput};
+    toolkit::HookLoop(&hook);
     // The window runs on while the bus is asked whether it answers.
-    auto probe = std::make_shared<bus::Probe>(kBusAnswerLimit);
-    loop::Follow([probe] { return probe->Descriptor(); }, [probe] { return probe->Step(); },
-                 [probe, title] { JoinBus(title, *probe); });
+    auto probe = std::make_shared<bus::Probe>();
+    toolkit::WaitInBackground(
+        toolkit::Clock::now() + kBusAnswerLimit, [probe] { return probe->Descriptor(); },
+        [probe] { return probe->Step(); },
+        [probe, title](bool answered) {
+            if (!answered) probe->GiveUp(kBusAnswerLimit);
+            JoinBus(title, *probe);
+        });
     return true;
-}
-
-void WaitForEvents() {
-    loop::WaitForEvents();
-    NoteActivation();
 }
 
 void AlertShown(const std::string& caption, const std::string& text, const TAlertPlace& place,
@@ -325,14 +339,7 @@ void AlertShown(const std::string& caption, const std::string& text, const TAler
 void AlertClosed() {
     Bridge& bridge = State();
     if (!bridge.active || bridge.alert == nullptr) return;
-    Node* root = bridge.root.get();
-    for (std::size_t i = 0; i < root->children.size(); ++i) {
-        if (root->children[i].get() != bridge.alert) continue;
-        g_signal_emit_by_name(bridge.alert->atk, "destroy");
-        g_signal_emit_by_name(root->atk, "children-changed::remove", static_cast<guint>(i), bridge.alert->atk);
-        root->children.erase(root->children.begin() + static_cast<std::ptrdiff_t>(i));
-        break;
-    }
+    RemoveTopLevel(bridge.alert, {"destroy"}, {});
     bridge.alert = nullptr;
     bridge.alertPlace = {};
     bridge.closeAlert = nullptr;
@@ -344,16 +351,8 @@ void AlertClosed() {
 void NoteClosed() {
     Bridge& bridge = State();
     if (bridge.note == nullptr) return;
-    Node* root = bridge.root.get();
-    Node* note = bridge.note;
-    atk_object_notify_state_change(note->atk, ATK_STATE_SHOWING, FALSE);
-    for (std::size_t i = 0; i < root->children.size(); ++i) {
-        if (root->children[i].get() != note) continue;
-        g_signal_emit_by_name(root->atk, "children-changed::remove", static_cast<guint>(i), note->atk);
-        g_signal_emit_by_name(note->atk, "destroy");
-        root->children.erase(root->children.begin() + static_cast<std::ptrdiff_t>(i));
-        break;
-    }
+    atk_object_notify_state_change(bridge.note->atk, ATK_STATE_SHOWING, FALSE);
+    RemoveTopLevel(bridge.note, {}, {"destroy"});
     bridge.note = nullptr;
 }
 
@@ -371,13 +370,32 @@ void NoteShown(const std::string& text, const TRect& place) {
     atk_object_notify_state_change(bridge.note->atk, ATK_STATE_SHOWING, TRUE);
 }
 
+// The popups as the program tells them, on the bus.
+class PopupsOnBus final : public TPopupListener {
+public:
+    void AlertShown(const std::string& caption, const std::string& text, const TAlertPlace& place,
+                    std::function<void()> close) override {
+        access::AlertShown(caption, text, place, std::move(close));
+    }
+    void AlertClosed() override { access::AlertClosed(); }
+    void MenuShown(const std::vector<TMenuEntry>& entries, std::function<void(int)> pick) override {
+        popup::Shown(entries, std::move(pick));
+    }
+    void MenuItemDrawn(int index, const TRect& bounds, const TRect& window, bool highlighted) override {
+        popup::ItemDrawn(index, bounds, window, highlighted);
+    }
+    void MenuClosed() override { popup::Closed(); }
+    void NoteShown(const std::string& text, const TRect& place) override { access::NoteShown(text, place); }
+    void NoteClosed() override { access::NoteClosed(); }
+};
+
 }  // namespace
 
 }  // namespace forms::access
 
 extern "C" const forms::access::TModule* vantorel_access_module() {
     using namespace forms::access;
-    static const TModule module{Start,        WaitForEvents, loop::WaitForInput, AlertShown,   AlertClosed,
-                                popup::Shown, popup::ItemDrawn, popup::Closed,   NoteShown,    NoteClosed};
+    static PopupsOnBus popups;
+    static const TModule module{Start, &popups};
     return &module;
 }

@@ -1,6 +1,5 @@
-// GLib's main context inside every wait of the toolkit, a descriptor followed
-// from its loop, and the key listeners and focus events before the toolkit's
-// handling of each event; see loop.h.
+// GLib's main context inside every wait of the program, and the key listeners
+// and focus events before the toolkit's handling of each event; see loop.h.
 #include "forms/access/loop.h"
 
 #include <FL/Fl.H>
@@ -122,50 +121,6 @@ void RunWhatIsDue() {
     for (const auto& code : due) toolkit::Guarded(code);
 }
 
-// What follows a descriptor from the toolkit's loop (Follow).
-struct Follower {
-    std::function<int()> descriptor;
-    std::function<bool()> step;
-    std::function<void()> done;
-    int watched = -1;
-};
-
-Follower& TheFollower() {
-    static Follower follower;
-    return follower;
-}
-
-// Between the descriptor's inputs, the steps come this often (for output that
-// waited, and for the time limit).
-constexpr double kFollowTick = 0.05;
-
-void StepFollower(void*);
-
-// The step runs from a time-out, where the toolkit's watch may change.
-void FollowerWoken(FL_SOCKET, void*) {
-    Fl::remove_timeout(StepFollower);
-    Fl::add_timeout(0.0, StepFollower);
-}
-
-void StepFollower(void*) {
-    Follower& follower = TheFollower();
-    Fl::remove_timeout(StepFollower);
-    const bool more = follower.step();
-    const int descriptor = more ? follower.descriptor() : -1;
-    if (descriptor != follower.watched) {
-        if (follower.watched >= 0) Fl::remove_fd(follower.watched);
-        if (descriptor >= 0) Fl::add_fd(descriptor, FL_READ, FollowerWoken);
-        follower.watched = descriptor;
-    }
-    if (more) {
-        Fl::add_timeout(kFollowTick, StepFollower);
-        return;
-    }
-    const std::function<void()> done = std::move(follower.done);
-    follower = Follower{};
-    toolkit::Guarded(done);
-}
-
 }  // namespace
 
 void ServeGlib() {
@@ -207,14 +162,6 @@ void WaitForInput(int descriptor, int milliseconds) {
     g_poll(polls.data(), static_cast<guint>(polls.size()), wait);
     if (g_main_context_check(context, priority, polls.data(), sources)) g_main_context_dispatch(context);
     g_main_context_release(context);
-}
-
-void Follow(std::function<int()> descriptor, std::function<bool()> step, std::function<void()> done) {
-    Follower& follower = TheFollower();
-    follower.descriptor = std::move(descriptor);
-    follower.step = std::move(step);
-    follower.done = std::move(done);
-    Fl::add_timeout(0.0, StepFollower);
 }
 
 void RunSoon(std::function<void()> code) { TheSoon().code.push_back(std::move(code)); }

@@ -1,29 +1,28 @@
 // Internal to the accessibility module: GLib's main context, which the AT-SPI
-// bridge needs, run inside every wait of the toolkit, and the toolkit's key
-// events handed to ATK's key listeners first, its focus events followed. The one
-// place where the module touches the toolkit.
+// bridge needs, run inside every wait of the program (the module hooks it into
+// the class library's loop), and the toolkit's key events handed to ATK's key
+// listeners first, its focus events followed. The one place where the module
+// touches the toolkit.
 #pragma once
 
 #include <atk/atk.h>
 
 #include <functional>
 
-// Its own namespace: the program exports its symbols to the module, and has an
-// access::WaitForEvents of its own.
+// Its own namespace: the program exports its symbols to the module.
 namespace forms::access::loop {
 
-/// From now on GLib's sources are served in every wait of the toolkit.
+/// From now on GLib's sources are served in every wait of the toolkit's own
+/// (its main loop's, a menu's).
 void ServeGlib();
-/// The main loop's wait: the next event of either loop, and then the code the
-/// bus asked for.
+/// The main loop's wait, as the class library's loop is hooked: the next event
+/// of either loop, and then the code the bus asked for.
 void WaitForEvents();
-/// Waits up to milliseconds for input on descriptor, GLib served meanwhile.
+/// Waits up to milliseconds for input on descriptor, GLib served meanwhile; the
+/// class library's waits on other programs come here once hooked.
 void WaitForInput(int descriptor, int milliseconds);
 /// Runs code from the toolkit's loop, once the current bus call has returned.
 void RunSoon(std::function<void()> code);
-/// Calls step from the toolkit's loop whenever descriptor() has input, and at
-/// least every moment, until it returns false; then done. One at a time.
-void Follow(std::function<int()> descriptor, std::function<bool()> step, std::function<void()> done);
 
 }  // namespace forms::access::loop
 

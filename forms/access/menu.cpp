@@ -90,17 +90,8 @@ void Closed() {
     Bridge& bridge = State();
     if (bridge.menuWindow == nullptr) return;
     Highlight(-1);
-    Node* root = bridge.root.get();
-    Node* window = bridge.menuWindow;
-    atk_object_notify_state_change(window->atk, ATK_STATE_SHOWING, FALSE);
-    for (std::size_t i = 0; i < root->children.size(); ++i) {
-        if (root->children[i].get() != window) continue;
-        g_signal_emit_by_name(root->atk, "children-changed::remove", static_cast<guint>(i), window->atk);
-        g_signal_emit_by_name(window->atk, "deactivate");
-        g_signal_emit_by_name(window->atk, "destroy");
-        root->children.erase(root->children.begin() + static_cast<std::ptrdiff_t>(i));
-        break;
-    }
+    atk_object_notify_state_change(bridge.menuWindow->atk, ATK_STATE_SHOWING, FALSE);
+    RemoveTopLevel(bridge.menuWindow, {}, {"deactivate", "destroy"});
     bridge.menuWindow = nullptr;
     bridge.menuEntries.clear();
     bridge.menuBounds.clear();

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -99,8 +100,7 @@ inline bool OtherWindowUp() { return State().alert != nullptr || State().menuWin
 /// (entry.cpp).
 void NoteActivation();
 
-// ----- the popup menu (menu.cpp), in a namespace of its own: the program
-// exports its own access::MenuShown and the others to the module
+// ----- the popup menu (menu.cpp)
 
 namespace popup {
 void Shown(const std::vector<TMenuEntry>& entries, std::function<void(int)> pick);
@@ -118,6 +118,10 @@ const Node* HighlightedItem();
 enum Interfaces : unsigned { kComponent = 1, kText = 2, kSelection = 4, kAction = 8, kWindow = 16 };
 /// A new node with its ATK object, under parent (the root without one).
 Node* AddNode(Node* parent, Kind kind, AtkRole role, const std::string& name, unsigned interfaces);
+/// Takes a node of the application's (a popup's window, the note) off the bus:
+/// the node's signals before are emitted, then the application's
+/// children-changed::remove, then the node's signals after; the node is gone.
+void RemoveTopLevel(Node* node, std::initializer_list<const char*> before, std::initializer_list<const char*> after);
 /// Converts bounds in the form's client area to the coordinates ATK asks for.
 void Place(const Node& node, const TRect& bounds, gint* x, gint* y, gint* width, gint* height,
            AtkCoordType coords);

@@ -3,6 +3,7 @@
 // parent, states), and where a node is on screen.
 #include "forms/access/node.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -163,6 +164,19 @@ Node* AddNode(Node* parent, Kind kind, AtkRole role, const std::string& name, un
     if (parent != nullptr) parent->children.push_back(std::move(node));
     else State().root = std::move(node);
     return raw;
+}
+
+void RemoveTopLevel(Node* node, std::initializer_list<const char*> before, std::initializer_list<const char*> after) {
+    Node* root = State().root.get();
+    if (root == nullptr || node == nullptr) return;
+    const auto found = std::find_if(root->children.begin(), root->children.end(),
+                                    [node](const std::unique_ptr<Node>& child) { return child.get() == node; });
+    if (found == root->children.end()) return;
+    for (const char* signal : before) g_signal_emit_by_name(node->atk, signal);
+    g_signal_emit_by_name(root->atk, "children-changed::remove", static_cast<guint>(found - root->children.begin()),
+                          node->atk);
+    for (const char* signal : after) g_signal_emit_by_name(node->atk, signal);
+    root->children.erase(found);
 }
 
 TRect BoundsOf(const Node& node) {

@@ -2,14 +2,12 @@
 // looks for a bus without starting one, and only then loads the module that puts
 // the controls on it (access/), where it can run, from beside the program
 // (../lib/vantorel/ as installed and as built). Without the module, or without a
-// bus, every call here is a no-op and WaitForEvents is the toolkit's own wait.
+// bus, nothing here runs beyond the look for a bus.
 #include "forms/app/accessibility.h"
 
-#include <FL/Fl.H>
 #include <FL/x.H>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <climits>
@@ -20,7 +18,9 @@
 #include <vector>
 
 #include "forms/access/module.h"
+#include "forms/controls/popup_listener.h"
 #include "forms/rules/bus_address.h"
+#include "forms/x11/x_reply.h"
 
 namespace forms::access {
 
@@ -44,18 +44,8 @@ std::string RootWindowBus() {
     if (fl_display == nullptr) return "";
     const Atom bus = XInternAtom(fl_display, "AT_SPI_BUS", True);
     if (bus == None) return "";
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string address;
-    if (XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), bus, 0, 1024, False, AnyPropertyType,
-                           &actual, &format, &count, &after, &data) == Success &&
-        data != nullptr && format == 8) {
-        address.assign(reinterpret_cast<const char*>(data), count);
-    }
-    if (data != nullptr) XFree(data);
-    return address;
+    const auto address = native::GetProperty(fl_display, RootWindow(fl_display, fl_screen), bus, 0, 1024);
+    return address && address->format == 8 ? address->bytes : "";
 }
 
 // Whether the session has an accessibility bus to join, without starting one:
@@ -124,50 +114,10 @@ void Start(const std::string& title, TForm* mainForm) {
         return;
     }
     const TModule* loaded = entry();
-    if (loaded != nullptr && loaded->start(title, mainForm)) module = loaded;
-}
-
-void WaitForEvents() {
-    if (module != nullptr) module->waitForEvents();
-    else Fl::wait();
-}
-
-void WaitForInput(int descriptor, int milliseconds) {
-    if (module != nullptr) {
-        module->waitForInput(descriptor, milliseconds);
-        return;
+    if (loaded != nullptr && loaded->start(title, mainForm)) {
+        module = loaded;
+        SetPopupListener(module->popups);
     }
-    pollfd input{descriptor, POLLIN, 0};
-    poll(&input, 1, milliseconds);
-}
-
-void AlertShown(const std::string& caption, const std::string& text, const TAlertPlace& place,
-                std::function<void()> close) {
-    if (module != nullptr) module->alertShown(caption, text, place, std::move(close));
-}
-
-void AlertClosed() {
-    if (module != nullptr) module->alertClosed();
-}
-
-void MenuShown(const std::vector<TMenuEntry>& entries, std::function<void(int)> pick) {
-    if (module != nullptr) module->menuShown(entries, std::move(pick));
-}
-
-void MenuItemDrawn(int index, const TRect& bounds, const TRect& window, bool highlighted) {
-    if (module != nullptr) module->menuItemDrawn(index, bounds, window, highlighted);
-}
-
-void MenuClosed() {
-    if (module != nullptr) module->menuClosed();
-}
-
-void NoteShown(const std::string& text, const TRect& place) {
-    if (module != nullptr) module->noteShown(text, place);
-}
-
-void NoteClosed() {
-    if (module != nullptr) module->noteClosed();
 }
 
 }  // namespace forms::access

@@ -8,6 +8,7 @@
 #include <chrono>
 #endif
 
+#include "forms/controls/key_event.h"
 #include "forms/controls/native_control.h"
 
 namespace forms {
@@ -40,8 +41,7 @@ public:
             if (event == FL_FOCUS) button_.FocusReceived();
             // Enter clicks the focused button, as Space does.
             if (event == FL_KEYBOARD && Fl::focus() == this &&
-                (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
-                !(Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META))) {
+                EventCommand(TKeyMap::Button).command == EditCommand::Press) {
                 do_callback();
                 return 1;
             }

@@ -9,7 +9,6 @@
 
 #include "forms/x11/input_method.h"
 #include "forms/controls/native_control.h"
-#include "forms/controls/text_control.h"
 
 namespace forms {
 
@@ -43,7 +42,7 @@ void TStrings::CheckIndex(int index, int count) {
 // ----- TControl
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
-TControl::~TControl() { native::ForgetInputControl(*this); }
+TControl::~TControl() { native::ForgetInputControl(this); }
 
 void TControl::DropNative() { native_.reset(); }
 
@@ -51,8 +50,18 @@ void TControl::SetListener(TControlListener* listener) { TheListener() = listene
 TControlListener* TControl::Listener() { return TheListener(); }
 
 void TControl::FocusReceived() {
-    // Typing may compose: the input method is opened for the first text control that has the keyboard.
-    if (const auto* text = dynamic_cast<const TTextControl*>(this)) native::WantInputMethod(*text);
+    // Typing may compose: the input method is opened for the first text control
+    // that has the keyboard, and shows what it composes at the foot of its caret.
+    TRect caret{0, 0, 0, 0};
+    if (CaretPlace(caret)) {
+        native::WantInputMethod(this, [this](int& x, int& y) {
+            TRect place{0, 0, 0, 0};
+            if (!Focused() || !CaretPlace(place)) return false;
+            x = place.Left;
+            y = place.Top + place.Height;
+            return true;
+        });
+    }
     if (auto* owner = dynamic_cast<TFocusOwner*>(Owner())) owner->NoteFocus(*this);
     if (TControlListener* listener = Listener()) listener->FocusReceived(*this);
 }

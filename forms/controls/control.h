@@ -122,6 +122,9 @@ public:
     virtual void TabbedInto() {}
     /// Called by the widget when it receives the focus: tells the owner and the listener.
     void FocusReceived();
+    /// Where the caret is drawn, in the form's client coordinates, for a control
+    /// that takes typed text (an input method composes there); false for others.
+    virtual bool CaretPlace(TRect& /*caret*/) const { return false; }
 
     /// The one listener of every control, or none (the default).
     static void SetListener(TControlListener* listener);

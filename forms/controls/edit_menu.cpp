@@ -1,4 +1,4 @@
-// The text controls' editing keys and edit menu; see edit_menu.h.
+// The text controls' edit menu; see edit_menu.h.
 #include "forms/controls/edit_menu.h"
 
 #include <FL/Fl.H>
@@ -17,46 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "forms/app/accessibility.h"
+#include "forms/controls/popup_listener.h"
 #include "forms/rules/scaling.h"
 #include "forms/controls/text_control.h"
 #include "forms/toolkit/toolkit.h"
 #include "forms/x11/x_selection.h"
 
 namespace forms {
-
-const EditKey kEditKeys[] = {
-    {'z', FL_CTRL, EditCommand::Undo},
-    {'x', FL_CTRL, EditCommand::Cut},
-    {FL_Delete, FL_SHIFT, EditCommand::Cut},
-    {'c', FL_CTRL, EditCommand::Copy},
-    {FL_Insert, FL_CTRL, EditCommand::Copy},
-    {'v', FL_CTRL, EditCommand::Paste},
-    {FL_Insert, FL_SHIFT, EditCommand::Paste},
-    {'a', FL_CTRL, EditCommand::SelectAll},
-    {FL_BackSpace, FL_CTRL, EditCommand::DeleteWordBefore},
-    {FL_Delete, FL_CTRL, EditCommand::DeleteWordAfter},
-    {'u', FL_CTRL, EditCommand::DeleteToLineStart},
-    {FL_Menu, 0, EditCommand::Menu},
-    {FL_F + 10, FL_SHIFT, EditCommand::Menu},
-};
-const int kEditKeyCount = static_cast<int>(std::size(kEditKeys));
-
-EditCommand CommandForKey(int key, int state) {
-    const int modifiers = state & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
-    if (key >= 'A' && key <= 'Z') key = std::tolower(key);
-    for (const EditKey& row : kEditKeys) {
-        if (row.key == key && row.modifiers == modifiers) return row.command;
-    }
-    return EditCommand::Nothing;
-}
-
-int ShortcutFor(EditCommand command) {
-    for (const EditKey& row : kEditKeys) {
-        if (row.command == command) return row.key | row.modifiers;
-    }
-    return 0;
-}
 
 EditMenuState MenuStateOf(const TTextControl& control, bool canUndo) {
     return {canUndo, !control.CopiedText().empty(), control.HasText()};
@@ -142,8 +109,8 @@ void NoteDrawn(const Fl_Label* label, int x, int y, int w, int h) {
     for (int i = 0; i < open->count; ++i) {
         if (open->items[i].text != label->value) continue;
         // The item's row: the label is drawn a little in from either side.
-        access::MenuItemDrawn(i, {x - 3, y, w + 6, h}, {window->x_root(), window->y_root(), window->w(), window->h()},
-                              highlighted);
+        Popups().MenuItemDrawn(i, {x - 3, y, w + 6, h},
+                               {window->x_root(), window->y_root(), window->w(), window->h()}, highlighted);
         break;
     }
 }
@@ -163,16 +130,6 @@ void SendToMenu(int key, const char* text) {
 }
 
 void HighlightFirst(void*) { SendToMenu(FL_Down, ""); }
-
-// GTK's accelerator form of a shortcut ("<Control>x"), as screen readers read it.
-std::string AcceleratorOf(int shortcut) {
-    const int key = shortcut & 0xFFFF;
-    if (key < ' ' || key >= 0x7F) return "";
-    std::string text = (shortcut & FL_SHIFT) ? "<Shift>" : "";
-    if (shortcut & FL_CTRL) text += "<Control>";
-    if (shortcut & FL_ALT) text += "<Alt>";
-    return text + static_cast<char>(key);
-}
 
 int Gap(const Fl_Label* label) { return label->size * 3 / 2; }
 int EdgeRoom(const Fl_Label* label) { return label->size / 3; }
@@ -228,8 +185,8 @@ Fl_Labeltype ItemLabelType() {
 }
 
 std::string ItemValue(const char* label, EditCommand command) {
-    const int shortcut = ShortcutFor(command);
-    return std::string(label) + (shortcut != 0 ? kShortcutSeparator + std::string(fl_shortcut_label(shortcut)) : "");
+    const std::string shortcut = ShortcutLabel(command);
+    return std::string(label) + (!shortcut.empty() ? kShortcutSeparator + shortcut : "");
 }
 
 // FLTK 1.3.8 and 1.3.11 run the menu in a loop that handles every event already
@@ -335,7 +292,7 @@ EditCommand PopUpEditMenu(const EditMenuState& state, int x, int y) {
     std::vector<access::TMenuEntry> shown;
     for (std::size_t i = 0; i < kCount; ++i) {
         const ItemText text = Split(items[i].text);
-        shown.push_back({text.label, MnemonicOf(text), AcceleratorOf(ShortcutFor(entries[i].command)),
+        shown.push_back({text.label, MnemonicOf(text), ShortcutAccelerator(entries[i].command),
                          entries[i].enabled, entries[i].dividerAfter});
     }
     // The menu takes its colours and boxes from a menu button; this one draws
@@ -349,7 +306,7 @@ EditCommand PopUpEditMenu(const EditMenuState& state, int x, int y) {
     TheOpenMenu() = &open;
     // A screen reader's choice is made as the item's mnemonic would make it,
     // from the menu's own loop once the bus call has returned.
-    access::MenuShown(shown, [&open](int index) {
+    Popups().MenuShown(shown, [&open](int index) {
         open.picked = index;
         Fl::add_timeout(0.0, PickChosen);
     });
@@ -364,7 +321,7 @@ EditCommand PopUpEditMenu(const EditMenuState& state, int x, int y) {
     Fl::remove_timeout(HighlightFirst);
     Fl::remove_timeout(PickChosen);
     TheOpenMenu() = nullptr;
-    access::MenuClosed();
+    Popups().MenuClosed();
     if (chosen == nullptr) return EditCommand::Nothing;
     return entries[chosen - items].command;
 }

@@ -1,45 +1,12 @@
-// Internal to the class library: the text controls' editing keys and their edit
-// menu. One table maps each key to a command; both text controls look their
-// keys up in it, and the menu shows its shortcuts from it.
+// Internal to the class library: the text controls' edit menu. Its commands and
+// the shortcuts it shows come from the key table (rules/key_table.h).
 #pragma once
+
+#include "forms/rules/key_table.h"
 
 namespace forms {
 
 class TTextControl;
-
-enum class EditCommand {
-    Nothing,
-    Undo,
-    Cut,
-    Copy,
-    Paste,
-    Delete,
-    SelectAll,
-    DeleteWordBefore,  ///< Ctrl+Backspace: the word (in a field, the run of digits) before the caret
-    DeleteWordAfter,   ///< Ctrl+Delete: the word or run after the caret
-    DeleteToLineStart, ///< Ctrl+U: from the start of the line to the caret
-    Menu,              ///< opens the edit menu
-};
-
-/// A key (the toolkit's key code) with exactly these modifiers (Shift, Ctrl,
-/// Alt, Meta; the lock keys do not count) gives the command.
-struct EditKey {
-    int key;
-    int modifiers;
-    EditCommand command;
-};
-
-/// Every editing key of the text controls; where a command has more than one,
-/// the first is the one the menu shows.
-extern const EditKey kEditKeys[];
-extern const int kEditKeyCount;
-
-/// The command for a key and the toolkit's modifier state; Nothing for a key
-/// that is not in the table. Letters count in either case.
-EditCommand CommandForKey(int key, int state);
-/// The shortcut the menu shows for a command (the toolkit's key plus modifier
-/// code); 0 for a command without a key.
-int ShortcutFor(EditCommand command);
 
 /// What the control can do now; an item that would do nothing is greyed out.
 struct EditMenuState {

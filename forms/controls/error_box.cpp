@@ -9,10 +9,12 @@
 
 #include <algorithm>
 
-#include "forms/app/accessibility.h"
+#include "forms/controls/popup_listener.h"
 #include "forms/rules/message_text.h"
+#include "forms/controls/key_event.h"
 #include "forms/x11/native_window.h"
 #include "forms/rules/scaling.h"
+#include "forms/toolkit/loop.h"
 #include "forms/toolkit/toolkit.h"
 #include "forms/x11/x_selection.h"
 
@@ -41,7 +43,8 @@ public:
     ~OkButton() override { Fl::remove_timeout(Activated, this); }
 
     int handle(int event) override {
-        if (event == FL_KEYBOARD && Fl::focus() == this && ActivatingKey(Fl::event_key())) {
+        const bool pressing = event == FL_KEYBOARD && EventCommand(TKeyMap::ErrorBox).command == EditCommand::Press;
+        if (pressing && Fl::focus() == this) {
             if (pressedBy_ == 0) {
                 pressedBy_ = Fl::event_key();
                 value(1);
@@ -70,7 +73,6 @@ public:
     }
 
 private:
-    static bool ActivatingKey(int key) { return key == FL_Enter || key == FL_KP_Enter || key == ' '; }
     static void Activated(void* button) { static_cast<OkButton*>(button)->Activate(); }
 
     void Activate() {
@@ -143,20 +145,18 @@ public:
     int handle(int event) override {
         return toolkit::GuardedHandle([&] {
             if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
-                const int key = Fl::event_key();
-                if (key == FL_Escape) {
-                    hide();
-                    return 1;
-                }
-                if (key == FL_Enter || key == FL_KP_Enter || key == ' ') {
-                    // Wherever the focus went, the one button takes the key.
-                    ok_->take_focus();
-                    return ok_->handle(event == FL_SHORTCUT ? FL_KEYBOARD : event);
-                }
-                if ((Fl::event_state() & FL_CTRL) && (key == 'c' || key == 'C' || key == FL_Insert)) {
-                    const std::string copied = MessageBoxClipboardText(caption_, text_, "OK");
-                    native::OfferSelection(copied, true);
-                    return 1;
+                switch (EventCommand(TKeyMap::ErrorBox).command) {
+                    case EditCommand::Close: hide(); return 1;
+                    case EditCommand::Press:
+                        // Wherever the focus went, the one button takes the key.
+                        ok_->take_focus();
+                        return ok_->handle(event == FL_SHORTCUT ? FL_KEYBOARD : event);
+                    case EditCommand::Copy: {
+                        const std::string copied = MessageBoxClipboardText(caption_, text_, "OK");
+                        native::OfferSelection(copied, true);
+                        return 1;
+                    }
+                    default: break;
                 }
             }
             return Fl_Double_Window::handle(event);
@@ -174,9 +174,9 @@ public:
         position(std::max(0, x), std::max(0, y));
         native::ShowWindow(*this, true);
         ok_->take_focus();
-        access::AlertShown(caption_, text_, Place(), [this] { hide(); });
-        while (shown()) access::WaitForEvents();
-        access::AlertClosed();
+        Popups().AlertShown(caption_, text_, Place(), [this] { hide(); });
+        while (shown()) toolkit::WaitForEvents();
+        Popups().AlertClosed();
     }
 
 private:

@@ -9,6 +9,7 @@
 
 #include "forms/x11/native_window.h"
 #include "forms/toolkit/toolkit.h"
+#include "forms/controls/key_event.h"
 
 namespace forms {
 
@@ -40,12 +41,11 @@ public:
         return toolkit::GuardedHandle([&] {
             switch (event) {
                 case FL_KEYBOARD:
-                    // Only Tab navigates; arrows and Enter stay with the controls.
-                    if (Fl::event_key() == FL_Tab && !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) {
-                        form_.SelectNext(!(Fl::event_state() & FL_SHIFT));
-                        return 1;
+                    switch (EventCommand(TKeyMap::Form).command) {
+                        case EditCommand::FocusNext: form_.SelectNext(true); return 1;
+                        case EditCommand::FocusPrevious: form_.SelectNext(false); return 1;
+                        default: return 0;
                     }
-                    return 0;
                 case FL_SHORTCUT:
                     // A group turns an unused Enter into focus navigation; Enter is not a navigation key here.
                     if (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) return 0;

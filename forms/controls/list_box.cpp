@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/controls/key_event.h"
 #include "forms/controls/native_control.h"
 
 namespace forms {
@@ -137,13 +138,13 @@ private:
             case FL_KEYBOARD: {
                 const int current = list_.ItemIndex();
                 const int page = list_.VisibleItems();
-                switch (Fl::event_key()) {
-                    case FL_Up: Select(current < 0 ? 0 : current - 1); return 1;
-                    case FL_Down: Select(current + 1); return 1;
-                    case FL_Home: Select(0); return 1;
-                    case FL_End: Select(list_.Items().Count() - 1); return 1;
-                    case FL_Page_Up: Select(current < 0 ? 0 : current - page); return 1;
-                    case FL_Page_Down: Select(current + page); return 1;
+                switch (EventCommand(TKeyMap::List).command) {
+                    case EditCommand::MoveLineUp: Select(current < 0 ? 0 : current - 1); return 1;
+                    case EditCommand::MoveLineDown: Select(current + 1); return 1;
+                    case EditCommand::MoveToStart: Select(0); return 1;
+                    case EditCommand::MoveToEnd: Select(list_.Items().Count() - 1); return 1;
+                    case EditCommand::MovePageUp: Select(current < 0 ? 0 : current - page); return 1;
+                    case EditCommand::MovePageDown: Select(current + page); return 1;
                     default: return TypeAhead();
                 }
             }

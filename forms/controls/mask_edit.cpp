@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "forms/controls/key_event.h"
 #include "forms/controls/native_control.h"
 #include "forms/controls/text_commands.h"
 #include "forms/rules/scaling.h"
@@ -234,46 +235,51 @@ private:
     }
 
     int Key() {
-        const int key = Fl::event_key();
-        const int state = Fl::event_state();
-        const bool shift = state & FL_SHIFT;
-        const bool ctrl = state & FL_CTRL;
-        const EditCommand command = CommandForKey(key, state);
-        if (command != EditCommand::Nothing) {
-            RunEditCommand(*this, command);
-            return 1;
+        const TKeyStroke stroke = EventStroke();
+        const TKeyMatch match = MatchKey(TKeyMap::Field, stroke);
+        const EditCommand command = match.command;
+        const bool extend = match.extend;
+        switch (command) {
+            case EditCommand::Nothing:
+            case EditCommand::Restore:
+            case EditCommand::MoveCharBefore:
+            case EditCommand::MoveCharAfter:
+            case EditCommand::MoveWordBefore:
+            case EditCommand::MoveWordAfter:
+            case EditCommand::MoveLineStart:
+            case EditCommand::MoveLineEnd:
+            case EditCommand::DeleteCharBefore:
+            case EditCommand::DeleteCharAfter: break;
+            case EditCommand::LeaveToForm: return 0;  // navigation: the form's
+            default: RunEditCommand(*this, command); return 1;
         }
         bool used = true;
         const bool done = edit_.Edit([&](TEditMask& mask) {
-            if (key == FL_Escape) return mask.Restore();
-            if (ctrl && key == FL_Left) {
-                mask.MoveCaret(mask.PreviousRunStart(mask.Caret()), shift);
-            } else if (ctrl && key == FL_Right) {
-                mask.MoveCaret(mask.NextRunEnd(mask.Caret()), shift);
-            } else if (key == FL_Left) {
-                mask.MoveCaret(mask.Caret() == 0 ? 0 : mask.Caret() - 1, shift);
-            } else if (key == FL_Right) {
-                mask.MoveCaret(mask.Caret() + 1, shift);
-            } else if (key == FL_Home) {
-                mask.MoveCaret(0, shift);
-            } else if (key == FL_End) {
-                mask.MoveCaret(mask.EndPosition(), shift);
-            } else if (key == FL_BackSpace && !ctrl) {
-                return mask.Backspace();
-            } else if (key == FL_Delete && !ctrl) {
-                return mask.Delete();
-            } else if (key == FL_Tab || key == FL_Enter || key == FL_KP_Enter || key == FL_Up || key == FL_Down ||
-                       ctrl || (state & (FL_ALT | FL_META)) || Fl::event_length() == 0) {
-                used = false;  // not the field's: navigation, shortcuts, modifiers alone
-            } else {
-                // A key's character, or what an input method commits at once.
-                return mask.TypeText(std::string(Fl::event_text(), static_cast<std::size_t>(Fl::event_length())));
+            switch (command) {
+                case EditCommand::Restore: return mask.Restore();
+                case EditCommand::MoveWordBefore: mask.MoveCaret(mask.PreviousRunStart(mask.Caret()), extend); break;
+                case EditCommand::MoveWordAfter: mask.MoveCaret(mask.NextRunEnd(mask.Caret()), extend); break;
+                case EditCommand::MoveCharBefore:
+                    mask.MoveCaret(mask.Caret() == 0 ? 0 : mask.Caret() - 1, extend);
+                    break;
+                case EditCommand::MoveCharAfter: mask.MoveCaret(mask.Caret() + 1, extend); break;
+                case EditCommand::MoveLineStart: mask.MoveCaret(0, extend); break;
+                case EditCommand::MoveLineEnd: mask.MoveCaret(mask.EndPosition(), extend); break;
+                case EditCommand::DeleteCharBefore: return mask.Backspace();
+                case EditCommand::DeleteCharAfter: return mask.Delete();
+                default:
+                    if ((stroke.modifiers & (kCtrl | kAlt | kMeta)) || Fl::event_length() == 0) {
+                        used = false;  // not the field's: shortcuts, modifiers alone
+                        break;
+                    }
+                    // A key's character, or what an input method commits at once.
+                    return mask.TypeText(std::string(Fl::event_text(), static_cast<std::size_t>(Fl::event_length())));
             }
             return true;
         });
         if (!used) return 0;
         ReactTo(edit_, Judged(done));
-        if (shift && edit_.Mask().HasSelection()) OfferPrimary(*this);
+        if ((stroke.modifiers & kShift) && edit_.Mask().HasSelection()) OfferPrimary(*this);
         return 1;
     }
 

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 
+#include "forms/controls/key_event.h"
 #include "forms/controls/native_control.h"
 #include "forms/controls/text_commands.h"
 #include "forms/toolkit/memory.h"
@@ -263,32 +264,36 @@ private:
 
     // A key; -1 for one the toolkit's own table moves the caret by.
     int Key() {
+        const TKeyMatch match = EventCommand(TKeyMap::Memo);
+        switch (match.command) {
+            case EditCommand::Nothing: break;
+            case EditCommand::LeaveToForm: return 0;  // Tab moves the focus on, as in other controls
+            case EditCommand::MoveCharBefore:
+            case EditCommand::MoveCharAfter:
+                // Left or Right on a selection ends it at its own start or end, as in
+                // GTK's text views; the editor would move one on from the caret.
+                if (!match.extend && text_.HasSelection()) {
+                    text_.SetCaret(match.command == EditCommand::MoveCharBefore ? text_.SelectionStart()
+                                                                                : text_.SelectionEnd());
+                    ShowModel();
+                    show_insert_position();
+                    return 1;
+                }
+                return ToolkitMove(match);
+            case EditCommand::MoveWordBefore:
+            case EditCommand::MoveWordAfter:
+                // Ctrl+Right to the end of the word, Ctrl+Left to its start, as
+                // on the desktop (the toolkit's own stop at the next word's start).
+                text_.MoveByWord(match.command == EditCommand::MoveWordAfter, match.extend);
+                ShowModel();
+                show_insert_position();
+                return 1;
+            default:
+                if (const int moved = ToolkitMove(match)) return moved;
+                RunEditCommand(*this, match.command);
+                return 1;
+        }
         const int key = Fl::event_key(), state = Fl::event_state();
-        // Tab moves the focus on, as in other controls.
-        if (key == FL_Tab && !(state & FL_CTRL)) return 0;
-        // Left or Right on a selection ends it at its own start or end, as in
-        // GTK's text views; the editor would move one on from the caret.
-        if ((key == FL_Left || key == FL_Right) && !(state & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) &&
-            text_.HasSelection()) {
-            text_.SetCaret(key == FL_Left ? text_.SelectionStart() : text_.SelectionEnd());
-            ShowModel();
-            show_insert_position();
-            return 1;
-        }
-        // Ctrl+Right to the end of the word, Ctrl+Left to its start, Shift
-        // keeping the selection's other end, as on the desktop (the toolkit's
-        // own stop at the next word's start).
-        if ((key == FL_Left || key == FL_Right) && (state & FL_CTRL) && !(state & (FL_ALT | FL_META))) {
-            text_.MoveByWord(key == FL_Right, state & FL_SHIFT);
-            ShowModel();
-            show_insert_position();
-            return 1;
-        }
-        const EditCommand command = CommandForKey(key, state);
-        if (command != EditCommand::Nothing) {
-            RunEditCommand(*this, command);
-            return 1;
-        }
         // The keys of the toolkit's own table that change the text change the
         // model instead: its second undo key, Enter, Backspace and Delete
         // whatever the modifiers, and what it types (by its own rule).
@@ -322,14 +327,6 @@ private:
                 }
             }
             return 1;
-        }
-        // A move that selects nothing leaves the primary selection as it was.
-        static constexpr int moves[] = {FL_Home, FL_End, FL_Left, FL_Right, FL_Up, FL_Down, FL_Page_Up, FL_Page_Down};
-        if (!(state & FL_SHIFT) && std::find(std::begin(moves), std::end(moves), key) != std::end(moves)) {
-            int used = 0;
-            native::KeepPrimaryThrough([&] { used = Fl_Text_Editor::handle(FL_KEYBOARD); });
-            TakeToolkitMove();
-            return used;
         }
         return -1;
     }
@@ -400,6 +397,41 @@ private:
     void Unselect() override {
         text_.SetCaret(text_.Caret());
         ShowModel();
+    }
+
+    // The moves the memo leaves to the toolkit's editor, as the key table names
+    // them: the key the editor's move reads, and whether it is its Ctrl move.
+    // 0 for a command that is none of them.
+    int ToolkitMove(const TKeyMatch& match) {
+        struct Move {
+            EditCommand command;
+            int key;
+            bool ctrl;
+        };
+        static constexpr Move moves[] = {
+            {EditCommand::MoveCharBefore, FL_Left, false},  {EditCommand::MoveCharAfter, FL_Right, false},
+            {EditCommand::MoveLineStart, FL_Home, false},   {EditCommand::MoveLineEnd, FL_End, false},
+            {EditCommand::MoveLineUp, FL_Up, false},        {EditCommand::MoveLineDown, FL_Down, false},
+            {EditCommand::MovePageUp, FL_Page_Up, false},   {EditCommand::MovePageDown, FL_Page_Down, false},
+            {EditCommand::MoveToStart, FL_Home, true},      {EditCommand::MoveToEnd, FL_End, true},
+            {EditCommand::ScrollLineUp, FL_Up, true},       {EditCommand::ScrollLineDown, FL_Down, true},
+            {EditCommand::MoveViewTop, FL_Page_Up, true},   {EditCommand::MoveViewBottom, FL_Page_Down, true},
+        };
+        const Move* move = std::find_if(std::begin(moves), std::end(moves),
+                                        [&](const Move& m) { return m.command == match.command; });
+        if (move == std::end(moves)) return 0;
+        // As the editor does for each key it takes: the pointer hides over the text.
+        if (active_r() && window() != nullptr && this == Fl::belowmouse()) window()->cursor(FL_CURSOR_NONE);
+        int used = 0;
+        if (match.extend) {
+            used = move->ctrl ? kf_c_s_move(move->key, this) : kf_shift_move(move->key, this);
+        } else {
+            // A move that selects nothing leaves the primary selection as it was.
+            native::KeepPrimaryThrough(
+                [&] { used = move->ctrl ? kf_ctrl_move(move->key, this) : kf_move(move->key, this); });
+        }
+        TakeToolkitMove();
+        return used;
     }
 
     // Words wrap, as in the platform memo: every line is whole on screen and

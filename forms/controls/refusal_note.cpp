@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "forms/app/accessibility.h"
+#include "forms/controls/popup_listener.h"
 #include "forms/controls/form.h"
 #include "forms/controls/native_control.h"
 #include "forms/rules/scaling.h"
@@ -74,7 +74,7 @@ void Hide(void* = nullptr) {
     shown.window->hide();
     shown.window.reset();
     shown.control = nullptr;
-    access::NoteClosed();
+    Popups().NoteClosed();
 }
 
 // The next key or click anywhere takes the note away, once the event it came
@@ -132,7 +132,7 @@ void RefuseInput(const TControl& control, const std::string& note) {
                                     shown.window->w(), shown.window->h(), MulDiv(2, scale, 96));
     shown.window->position(place.Left, place.Top);
     shown.window->show();
-    access::NoteShown(note, place);
+    Popups().NoteShown(note, place);
     Fl::add_timeout(kShownSeconds, Hide);
 }
 

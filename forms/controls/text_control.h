@@ -73,6 +73,10 @@ public:
         const TTextView* view = View();
         return view != nullptr ? view->CharacterBounds(position) : Bounds();
     }
+    bool CaretPlace(TRect& caret) const override {
+        caret = CharacterBounds(Caret());
+        return true;
+    }
     /// The position of the character drawn at a point of the form's client
     /// area; false when no character is drawn there.
     bool PositionAt(int x, int y, std::size_t& position) const {

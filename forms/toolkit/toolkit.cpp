@@ -28,9 +28,6 @@
 #include <utility>
 #include <vector>
 
-#include "forms/app/application.h"
-
-
 namespace forms::toolkit {
 
 TRgb RgbOf(TColor color) {
@@ -78,6 +75,7 @@ std::string Family(const std::string& name) {
 // millisecond that the frame does not need); faces first used later, at once.
 bool framed = false;
 std::vector<std::string> unchecked;
+std::string programName;  // as the notes name the program
 
 void CheckFamily(const std::string& family) {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -95,7 +93,7 @@ void CheckFamily(const std::string& family) {
     if (match != nullptr) FcPatternDestroy(match);
     if (strcasecmp(substitute.c_str(), family.c_str()) == 0) return;
     std::fprintf(stderr, "%s: the font \"%s\" is not installed; drawing in \"%s\" instead, where text may not fit\n",
-                 Application->Title.c_str(), family.c_str(), substitute.empty() ? "the default font" : substitute.c_str());
+                 programName.c_str(), family.c_str(), substitute.empty() ? "the default font" : substitute.c_str());
 }
 
 void NoteMissingFamily(const std::string& family) {
@@ -207,7 +205,8 @@ void KeepCharacterWidths() {
     display->set_current();
 }
 
-void FirstFrameDrawn() {
+void FirstFrameDrawn(const std::string& program) {
+    programName = program;
     framed = true;
     for (const std::string& family : unchecked) CheckFamily(family);
     unchecked.clear();

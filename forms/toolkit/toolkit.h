@@ -23,8 +23,8 @@ void PrepareFonts();
 /// ASCII characters; before the first face is used.
 void KeepCharacterWidths();
 /// The first frame is on the screen: what waited for it (the note of a face
-/// that is not installed) is done now.
-void FirstFrameDrawn();
+/// that is not installed) is done now. program names the program in such notes.
+void FirstFrameDrawn(const std::string& program);
 /// A palette entry's red, green and blue, 0..255 each.
 struct TRgb {
     unsigned char r, g, b;

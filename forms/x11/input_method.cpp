@@ -36,22 +36,25 @@
 // Where the server supports it, the context is over-the-spot: the server shows
 // what is being composed, and its candidates, at the spot given, which follows
 // the caret of the text control that has the keyboard (set before each key, when
-// it moved). Xlib requires a font set for that style, made only then: Xlib's own
-// input method, which composes nothing on the screen, keeps the root style.
+// it moved, and again once the server has the keys: a window it opens for them
+// may take only a spot given after it opened). Xlib requires a font set for that
+// style, made only then: Xlib's own input method, which composes nothing on the
+// screen, keeps the root style.
 #include "forms/x11/input_method.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <dlfcn.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
-#include "forms/controls/text_control.h"
+#include "forms/toolkit/loop.h"
+#include "forms/x11/x_reply.h"
 
 // The toolkit's input context: exported, not declared in its headers.
 extern XIC fl_xim_ic;
@@ -60,15 +63,12 @@ namespace forms::native {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using toolkit::Clock;
 using Predicate = Bool (*)(Display*, XEvent*, XPointer);
 
 // How long a named input-method server may take to answer: a live one answers
 // in a millisecond or two even on a loaded machine.
 constexpr auto kAnswerLimit = std::chrono::milliseconds(500);
-// How often a wait for a server looks at the queue again though the connection
-// brought nothing new (what arrived may sit in Xlib's buffer already).
-constexpr int kLookEveryMs = 20;
 
 // What the toolkit's own attempts to open an input method are made with.
 constexpr char kNobodysServer[] = "@im=vantorel-opens-its-own";
@@ -95,7 +95,9 @@ struct State {
     XFontSet fontSet = nullptr;
     bool overTheSpot = false;
     XPoint spot{-1, -1};
-    const TTextControl* typing = nullptr;  // the text control whose caret is followed
+    bool keysSent = false;  // keys went to the server since the spot was last given
+    const void* typing = nullptr;  // the text control whose caret is followed
+    TCaretSpot typingSpot;
     void (*warning)(const char*, ...) = nullptr;  // the toolkit's, while it opens the display
 };
 
@@ -143,19 +145,9 @@ Server AskServer(Display* display, const std::string& name, Window& owner) {
     const Window probe = XCreateSimpleWindow(display, RootWindow(display, fl_screen), -10, -10, 1, 1, 0, 0, 0);
     XConvertSelection(display, selection, locales, locales, probe, CurrentTime);
     XFlush(display);
-    const auto deadline = Clock::now() + kAnswerLimit;
-    bool answered = false;
-    for (;;) {
-        XEvent event;
-        if (XCheckTypedWindowEvent(display, probe, SelectionNotify, &event)) {
-            answered = true;
-            break;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) break;
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, static_cast<int>(left));
-    }
+    XEvent event;
+    const bool answered = WaitForEvent(display, probe, SelectionNotify, event, Clock::now() + kAnswerLimit,
+                                       [](const XEvent&) { return true; });
     XDestroyWindow(display, probe);
     return answered ? Server::Answers : Server::Silent;
 }
@@ -217,11 +209,11 @@ bool Supports(XIM im, XIMStyle style) {
 
 // The spot under the caret of the control that has the keyboard, in its window.
 bool CaretSpot(XPoint& spot) {
-    const TTextControl* control = The().typing;
-    if (control == nullptr || !control->Focused()) return false;
-    const TRect caret = control->CharacterBounds(control->Caret());
-    spot.x = static_cast<short>(caret.Left);
-    spot.y = static_cast<short>(caret.Top + caret.Height);
+    const State& state = The();
+    int x = 0, y = 0;
+    if (state.typing == nullptr || !state.typingSpot || !state.typingSpot(x, y)) return false;
+    spot.x = static_cast<short>(x);
+    spot.y = static_cast<short>(y);
     return true;
 }
 
@@ -331,15 +323,29 @@ void Open() {
     fl_xim_ic = ic;
 }
 
-// Tells an over-the-spot server where the caret is now, when it moved.
-void FollowCaret() {
+// Tells an over-the-spot server where the caret is now: before a key when it
+// moved, or whenever told to.
+void FollowCaret(bool always) {
     State& state = The();
     XPoint spot;
-    if (!state.overTheSpot || !CaretSpot(spot) || (spot.x == state.spot.x && spot.y == state.spot.y)) return;
+    if (!state.overTheSpot || state.lost || !CaretSpot(spot)) return;
+    if (!always && spot.x == state.spot.x && spot.y == state.spot.y) return;
     state.spot = spot;
+    state.keysSent = false;
     XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
     XSetICValues(state.ic, XNPreeditAttributes, preedit, nullptr);
     XFree(preedit);
+}
+
+// Once the toolkit has handed the keys of a round to the server, the spot again:
+// the server reads it after those keys, so a window it opened for them gets it.
+// ibus 1.5.32's panel shows the first composition of its run in a window of its
+// own made then, which keeps only a spot given afterwards (else it sits at the
+// screen's corner); GTK gives its spot after every change of what is composed.
+void AfterKeys(void*) {
+    State& state = The();
+    if (state.keysSent && state.ic != nullptr) FollowCaret(true);
+    state.keysSent = false;
 }
 
 Atom ProtocolAtom(Display* display, const char* name) {
@@ -372,11 +378,12 @@ int KeepInputContext(void* raw, void*) {
         XSetICValues(state.ic, XNFocusWindow, state.focusWindow, nullptr);
     }
     if (event.type == KeyPress) {
-        FollowCaret();
+        FollowCaret(false);
         if (state.lost) {  // the key goes to Xlib's own input method instead
             ReplaceLost();
             fl_xim_ic = state.ic;
         }
+        state.keysSent = state.overTheSpot;
     }
     return 0;
 }
@@ -436,23 +443,19 @@ bool ServerWindowGone(Display* display) {
 // Xlib's wait, within the limit. One the server leaves unanswered ends as a
 // failed exchange: no connection (any event but the one that connects), or a
 // message whose data cannot be read (it names a property Xlib's window lacks).
+// Meanwhile the events stay queued, and a hooked loop (the bus) is served.
 int BoundedWait(Display* display, XEvent* event, Predicate predicate, XPointer arg, Wait wait) {
     State& state = The();
-    const auto deadline = Clock::now() + kAnswerLimit;
-    while (!state.lost) {
-        if (XCheckIfEvent(display, event, predicate, arg)) return 0;
-        if (ServerWindowGone(display)) {
-            Lose("has gone away");
-            break;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            Lose("does not answer");
-            break;
-        }
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, static_cast<int>(std::min<long long>(left, kLookEveryMs)));
-    }
+    bool taken = false;
+    const bool ended = toolkit::WaitFor(Clock::now() + kAnswerLimit, [&] {
+        if (state.lost) return true;
+        taken = XCheckIfEvent(display, event, predicate, arg) != False;
+        if (taken) return true;
+        if (ServerWindowGone(display)) Lose("has gone away");
+        return state.lost;
+    });
+    if (taken) return 0;
+    if (!ended) Lose("does not answer");
     *event = XEvent{};
     if (wait == Wait::Reading) {
         event->xclient.type = ClientMessage;
@@ -487,18 +490,22 @@ void TakeOverInputMethod() {
     State& state = The();
     if (state.warning != nullptr) Fl::warning = state.warning;
     Fl::add_system_handler(KeepInputContext, nullptr);
+    Fl::add_check(AfterKeys, nullptr);
 }
 
-void WantInputMethod(const TTextControl& control) {
+void WantInputMethod(const void* control, TCaretSpot spot) {
     State& state = The();
-    state.typing = &control;
+    state.typing = control;
+    state.typingSpot = std::move(spot);
     state.wanted = true;
     if (state.drawn) Open();
 }
 
-void ForgetInputControl(const TControl& control) {
+void ForgetInputControl(const void* control) {
     State& state = The();
-    if (state.typing == &control) state.typing = nullptr;
+    if (state.typing != control) return;
+    state.typing = nullptr;
+    state.typingSpot = nullptr;
 }
 
 void FirstFrameDrawn() {

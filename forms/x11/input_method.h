@@ -4,12 +4,8 @@
 // shown at the caret of the text control that has the keyboard.
 #pragma once
 
+#include <functional>
 #include <string>
-
-namespace forms {
-class TControl;
-class TTextControl;
-}  // namespace forms
 
 namespace forms::native {
 
@@ -18,11 +14,15 @@ namespace forms::native {
 void HoldBackToolkitInputMethod(const std::string& program);
 /// Once the toolkit has opened the display.
 void TakeOverInputMethod();
-/// A text control has the keyboard: the input method is opened now, or once the
-/// first frame is on the screen, and places what it composes at that control's caret.
-void WantInputMethod(const TTextControl& control);
+/// Where what is composed is shown: the foot of the caret of the control that
+/// has the keyboard, in its window; false while it has not.
+using TCaretSpot = std::function<bool(int& x, int& y)>;
+/// A text control (control, which only names it) has the keyboard: the input
+/// method is opened now, or once the first frame is on the screen, and places
+/// what it composes at spot.
+void WantInputMethod(const void* control, TCaretSpot spot);
 /// A control is going away: its caret is no longer followed.
-void ForgetInputControl(const TControl& control);
+void ForgetInputControl(const void* control);
 /// The first frame is on the screen: what was wanted before is opened now.
 void FirstFrameDrawn();
 

@@ -11,9 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <vector>
 
-#include "forms/app/accessibility.h"
 #include "forms/rules/scaling.h"
+#include "forms/x11/x_reply.h"
 
 namespace forms {
 
@@ -61,19 +62,11 @@ bool ManagerRunning(Display* display) {
 
 bool ManagerSupports(Display* display, const char* name) {
     const Atom wanted = XInternAtom(display, name, False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, RootWindow(display, fl_screen), XInternAtom(display, "_NET_SUPPORTED", False), 0,
-                           4096, False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-        data != nullptr && format == 32) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        found = std::find(atoms, atoms + count, wanted) != atoms + count;
-    }
-    if (data != nullptr) XFree(data);
-    return found;
+    const auto supported = GetProperty(display, RootWindow(display, fl_screen),
+                                       XInternAtom(display, "_NET_SUPPORTED", False), 0, 4096, XA_ATOM);
+    if (!supported) return false;
+    const std::vector<long> atoms = supported->Longs();
+    return std::find(atoms.begin(), atoms.end(), static_cast<long>(wanted)) != atoms.end();
 }
 
 // The frame a dialog gets, asked of the manager (_NET_REQUEST_FRAME_EXTENTS) on
@@ -99,27 +92,15 @@ Frame DialogFrame() {
     XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
     XFlush(display);
     // A quarter of a second at most, taking only the probe's events.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-    for (bool answered = false; !answered && std::chrono::steady_clock::now() < deadline;) {
-        XEvent event;
-        while (!answered && XCheckTypedWindowEvent(display, probe, PropertyNotify, &event)) {
-            answered = event.xproperty.atom == extents;
-        }
-        if (answered) break;
-        access::WaitForInput(ConnectionNumber(display), 10);
+    XEvent event;
+    WaitForEvent(display, probe, PropertyNotify, event, toolkit::Clock::now() + std::chrono::milliseconds(250),
+                 [extents](const XEvent& e) { return e.xproperty.atom == extents; }, std::chrono::milliseconds(10));
+    const auto sides = GetProperty(display, probe, extents, 0, 4, XA_CARDINAL);
+    if (sides && sides->format == 32 && sides->count == 4) {
+        const std::vector<long> side = sides->Longs();
+        known = Frame{static_cast<int>(side[0]), static_cast<int>(side[1]), static_cast<int>(side[2]),
+                      static_cast<int>(side[3])};
     }
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, probe, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
-        data != nullptr && format == 32 && count == 4) {
-        const auto* sides = reinterpret_cast<const long*>(data);
-        known = Frame{static_cast<int>(sides[0]), static_cast<int>(sides[1]), static_cast<int>(sides[2]),
-                      static_cast<int>(sides[3])};
-    }
-    if (data != nullptr) XFree(data);
     XDestroyWindow(display, probe);
     return *known;
 }

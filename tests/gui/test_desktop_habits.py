@@ -6,7 +6,6 @@ the window, the icon, and the one line said without a display."""
 import os
 import subprocess
 import tempfile
-import time
 import unittest
 
 from xsession import TIMEOUT, Program, SessionTestCase, wait_for
@@ -220,6 +219,11 @@ class SelectionHabitsTest(MainWindowDriver, SessionTestCase):
         shot = self.x.screenshot(os.path.join(SCREENSHOTS, name), self.app.window)
         return pixels(shot, FIELD[0] + 2, FIELD[1] + 2, FIELD[2] - 4, FIELD[3] - 4)
 
+    def menu_area_below_field(self):
+        """Where the field's edit menu opens from the keyboard: below the field, on screen."""
+        geometry = self.x.geometry(self.app.window)
+        return (geometry["x"] + FIELD[0], geometry["y"] + FIELD[1] + FIELD[3], 120, 100)
+
     def clipboard_after(self, *keys):
         """The clipboard once the keys in the field are surely handled: the field's
         Select All that follows them has become the primary selection."""
@@ -238,9 +242,15 @@ class SelectionHabitsTest(MainWindowDriver, SessionTestCase):
         self.x.key("ctrl+a", "Delete")
         wait_for(lambda: not any(RED(p) for row in self.field_picture("empty-field.png") for p in row[8:]),
                  "the digits to go")
-        self.x.key("ctrl+a")
-        time.sleep(0.3)
+        # Select All, then the edit menu: once the menu is up the program has
+        # handled the keys before it, and the field shows what Select All did.
+        below = self.menu_area_below_field()
+        before = pixels(self.x.screenshot(os.path.join(SCREENSHOTS, "empty-field-before-menu.png")), *below)
+        self.x.key("ctrl+a", "shift+F10")
+        wait_for(lambda: pixels(self.x.screenshot(os.path.join(SCREENSHOTS, "empty-field-menu.png")), *below)
+                 != before, "the edit menu after Select All")
         field = self.field_picture("empty-field-select-all.png")
+        self.x.key("Escape")
         self.assertFalse(any(p == HIGHLIGHT for row in field for p in row), "a selection over nothing")
         self.assertEqual(self.clipboard_after("ctrl+c", "ctrl+x", "ctrl+z"), "kept")
         # The blanks after the digits alone, selected with the keyboard: copied, cut, from the menu.

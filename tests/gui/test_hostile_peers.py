@@ -339,8 +339,11 @@ class SilentClipboardPeersTest(WithoutBus, SessionTestCase):
             self.x.key("shift+F10")
             shot = os.path.join(SCREENSHOTS, "hostile-menu-paste.png")
             wait_for(lambda: pixels(self.x.screenshot(shot), *menu) != pixels(before, *menu), "the edit menu")
-            time.sleep(0.2)
-            area = pixels(self.x.screenshot(shot), *menu)
+            # The menu drawn whole: two pictures in a row alike.
+            shown = [pixels(self.x.screenshot(shot), *menu)]
+            wait_for(lambda: shown.append(pixels(self.x.screenshot(shot), *menu)) or shown[-1] == shown[-2],
+                     "the edit menu to be drawn whole")
+            area = shown[-1]
             self.x.key("Escape")
             if owner:
                 owner.kill()

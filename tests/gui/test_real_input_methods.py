@@ -207,6 +207,11 @@ class RealInputMethodCase(unittest.TestCase):
         cls.home.cleanup()
 
     def start(self, args):
+        # The program of a subtest that failed is still running (cleanups come at
+        # the end of the test): it goes first, or its window, named as the next
+        # one's, would take the next subtest's clicks and keys.
+        if getattr(self, "app", None):
+            self.app.stop()
         # A server of its own for each program: one left on, or composing for a
         # program that was killed, would meet the next one so (ibus then lets the
         # next one's keys go past anthy, the GTK window's as Vantorel's).
@@ -215,6 +220,7 @@ class RealInputMethodCase(unittest.TestCase):
                                             "GTK_IM_MODULE": "xim", "NO_AT_BRIDGE": "1",
                                             "XDG_CONFIG_HOME": os.path.join(self.home.name, "config")})
         self.addCleanup(app.stop)
+        self.app = app
         return app
 
     def programs(self):

@@ -1,4 +1,5 @@
-// Receiving selections and drops, and serving ours by the rules; see x_selection.h.
+// Receiving selections and drops from other programs, and asking them (a
+// clipboard manager, the server) what a requestor asks; see x_selection.h.
 // FLTK 1.3.8 copies an incremental (INCR) transfer into a buffer it never
 // allocated, and loses most of one that follows the ICCCM exactly; this does
 // the requestor's side itself: convert the selection onto a private window's
@@ -9,30 +10,27 @@
 // The toolkit's hidden window, which owns the selections it offers.
 #define FL_INTERNALS
 #include <FL/Fl.H>
-#include <FL/Fl_Group.H>
-#include <FL/Fl_Widget.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <iterator>
-#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
 
-#include "forms/app/accessibility.h"
-#include "forms/x11/primary_selection.h"
 #include "forms/rules/utf8.h"
+#include "forms/x11/primary_selection.h"
+#include "forms/x11/x_reply.h"
+#include "forms/x11/x_selection_parts.h"
 
 namespace forms::native {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using toolkit::Clock;
 
 // A transfer is judged by its headway, not by the clock alone: it may take this
 // long plus the time the bytes it has already delivered earn at the slowest
@@ -71,167 +69,6 @@ Window Requestor(Display* display) {
     return requestor;
 }
 
-// Our own selection is the toolkit's to hand over, without the server: it
-// answers a paste request at once from its buffer.
-class OwnSelection : public Fl_Widget {
-public:
-    OwnSelection() : Fl_Widget(0, 0, 0, 0) {}
-    void draw() override {}
-    int handle(int event) override {
-        if (event != FL_PASTE) return 0;
-        text.assign(Fl::event_text(), static_cast<std::size_t>(Fl::event_length()));
-        return 1;
-    }
-    std::string text;
-};
-
-// The text of the clipboard (or the primary selection) that we own.
-std::string OwnText(bool clipboard) {
-    Fl_Group* const current = Fl_Group::current();
-    Fl_Group::current(nullptr);
-    OwnSelection own;
-    Fl_Group::current(current);
-    Fl::paste(own, clipboard ? 1 : 0);
-    return own.text;
-}
-
-// When we took the primary selection [0] and the clipboard [1], in the
-// server's time (what a requestor asking for TIMESTAMP is told), and what we
-// offered there.
-Time ownedSince[2] = {CurrentTime, CurrentTime};
-std::string offered[2];
-
-// The targets we answer for a selection of ours, as TARGETS lists them: the
-// text targets the toolkit serves, and those served here.
-std::vector<Atom> OfferedTargets(Display* display) {
-    return {XInternAtom(display, "TARGETS", False), XInternAtom(display, "TIMESTAMP", False),
-            XInternAtom(display, "MULTIPLE", False), XInternAtom(display, "UTF8_STRING", False), XA_STRING,
-            XInternAtom(display, "TEXT", False)};
-}
-
-// Which selection of ours a request is for: 1 the clipboard, 0 the primary
-// selection, -1 one we do not own (the toolkit's drag, or one another program
-// has taken since).
-int OwnedSelection(const XSelectionRequestEvent& request) {
-    Display* display = request.display;
-    const int which = request.selection == XInternAtom(display, "CLIPBOARD", False) ? 1
-                      : request.selection == XA_PRIMARY                            ? 0
-                                                                                   : -1;
-    if (which < 0 || XGetSelectionOwner(display, request.selection) != fl_message_window) return -1;
-    return which;
-}
-
-void Notify(const XSelectionRequestEvent& request, Atom property) {
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.requestor = request.requestor;
-    reply.xselection.selection = request.selection;
-    reply.xselection.target = request.target;
-    reply.xselection.property = property;
-    reply.xselection.time = request.time;
-    XSendEvent(request.display, request.requestor, False, NoEventMask, &reply);  // a requestor that is gone: absorbed
-}
-
-// Writes the selection (1 the clipboard, 0 the primary selection) as target to
-// the requestor's property; false when the target is not one we give. The text
-// is taken from the toolkit once, when a target first needs it.
-bool Convert(const XSelectionRequestEvent& request, int which, Atom target, Atom property,
-             std::optional<std::string>& text) {
-    Display* display = request.display;
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    const Atom textTargets[] = {utf8, XA_STRING, XInternAtom(display, "TEXT", False),
-                                XInternAtom(display, "text/plain;charset=utf-8", False),
-                                XInternAtom(display, "text/plain;charset=UTF-8", False)};
-    if (target == XInternAtom(display, "TARGETS", False)) {
-        const std::vector<Atom> listed = OfferedTargets(display);
-        XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(listed.data()), static_cast<int>(listed.size()));
-    } else if (target == XInternAtom(display, "TIMESTAMP", False)) {
-        const long since = static_cast<long>(ownedSince[which]);
-        XChangeProperty(display, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&since), 1);
-    } else if (std::find(std::begin(textTargets), std::end(textTargets), target) != std::end(textTargets)) {
-        if (!text) text = OwnText(which == 1);
-        XChangeProperty(display, request.requestor, property, target == XA_STRING ? XA_STRING : utf8, 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(text->data()),
-                        static_cast<int>(text->size()));
-    } else {
-        return false;
-    }
-    return true;
-}
-
-// A request for several targets at once (MULTIPLE), which clipboard managers
-// make to save the clipboard of a program that exits: the request's property
-// (which may be named as the target is, MULTIPLE) lists pairs of a target and a
-// property; each target is converted into its property, and a pair we cannot
-// convert gets None for its property, as the ICCCM asks. False when the
-// request names no pairs (then it is refused).
-bool ServeMultiple(const XSelectionRequestEvent& request, int which) {
-    Display* display = request.display;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(display, request.requestor, request.property, 0, 1024, False, AnyPropertyType, &type,
-                           &format, &count, &after, &raw) != Success ||
-        raw == nullptr || format != 32 || count < 2) {
-        if (raw != nullptr) XFree(raw);
-        return false;
-    }
-    std::vector<long> pairs(reinterpret_cast<const long*>(raw), reinterpret_cast<const long*>(raw) + count);
-    XFree(raw);
-    std::optional<std::string> text;
-    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-        const auto target = static_cast<Atom>(pairs[i]), property = static_cast<Atom>(pairs[i + 1]);
-        if (property != None && !Convert(request, which, target, property, text)) pairs[i + 1] = None;
-    }
-    XChangeProperty(display, request.requestor, request.property, type, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
-    Notify(request, request.property);
-    return true;
-}
-
-// FLTK 1.3.8 serves our selections without looking at the request: asked with
-// property None, as obsolete requestors ask, it writes to property None, and a
-// target it does not serve (MULTIPLE, TIMESTAMP, an image, a made-up atom) it
-// answers as served without writing anything; its TARGETS leaves out TARGETS
-// itself and what it does not serve. Each request is put right before it gets
-// there: property None becomes the target, as the ICCCM tells owners to treat
-// obsolete requestors; TARGETS, TIMESTAMP and MULTIPLE of a selection we own
-// are served here, the toolkit's text targets left to it, and any other target
-// refused here.
-int PutRequestRight(void* event, void*) {
-    auto& request = static_cast<XEvent*>(event)->xselectionrequest;
-    if (request.type != SelectionRequest) return 0;
-    Display* display = request.display;
-    // MULTIPLE names its pairs in a property of the requestor's: without one there are none.
-    const bool multiple = request.target == XInternAtom(display, "MULTIPLE", False) && request.property != None;
-    if (request.property == None) request.property = request.target;
-    static const Atom here[] = {XInternAtom(display, "TARGETS", False), XInternAtom(display, "TIMESTAMP", False)};
-    if (std::find(std::begin(here), std::end(here), request.target) != std::end(here) || multiple) {
-        const int which = OwnedSelection(request);
-        std::optional<std::string> text;
-        if (which >= 0) {
-            if (multiple) {
-                if (ServeMultiple(request, which)) return 1;
-            } else if (Convert(request, which, request.target, request.property, text)) {
-                Notify(request, request.property);
-                return 1;
-            }
-        }
-    }
-    static const Atom toolkits[] = {
-        XInternAtom(display, "TARGETS", False),       XInternAtom(display, "UTF8_STRING", False), XA_STRING,
-        XInternAtom(display, "TEXT", False),          XInternAtom(display, "COMPOUND_TEXT", False),
-        XInternAtom(display, "text/plain", False),    XInternAtom(display, "text/plain;charset=UTF-8", False),
-        XInternAtom(display, "text/plain;charset=utf-8", False),
-    };
-    if (std::find(std::begin(toolkits), std::end(toolkits), request.target) != std::end(toolkits)) return 0;
-    Notify(request, None);
-    return 1;
-}
-
 void DrainAbandonedNow(Display* display);
 
 // While a transfer waits, the windows stay drawn and our own selections stay
@@ -248,7 +85,7 @@ void KeepAlive(Display* display) {
     }
     for (const int type : {SelectionRequest, SelectionClear}) {
         while (XCheckTypedEvent(display, type, &event)) {
-            if (PutRequestRight(&event, nullptr)) continue;
+            if (selection::PutRequestRight(&event, nullptr)) continue;
             // Handed to the toolkit straight, past its system handlers: the
             // controls hear here that another program took the primary selection.
             NoticePrimaryLoss(&event, nullptr);
@@ -263,24 +100,12 @@ void KeepAlive(Display* display) {
 }
 
 // Waits for an event of the type on the window, leaving every other event queued
-// for the toolkit.
-bool WaitFor(Display* display, Window window, int type, XEvent& event, Clock::time_point deadline,
-             const std::function<bool(const XEvent&)>& wanted) {
-    for (;;) {
-        while (XCheckTypedWindowEvent(display, window, type, &event)) {
-            if (wanted(event)) return true;
-        }
-        KeepAlive(display);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        access::WaitForInput(ConnectionNumber(display), static_cast<int>(std::min<long long>(left, 50)));
-    }
+// for the toolkit; the windows are kept alive meanwhile.
+bool AwaitReply(Display* display, Window window, int type, XEvent& event, Clock::time_point deadline,
+                const std::function<bool(const XEvent&)>& wanted) {
+    return WaitForEvent(display, window, type, event, deadline, wanted, std::chrono::milliseconds(50),
+                        [display] { KeepAlive(display); });
 }
-
-// Frees what Xlib handed back.
-struct XFreeDeleter {
-    void operator()(unsigned char* data) const { XFree(data); }
-};
 
 // Reads and deletes the whole property, in pieces; its type goes to type. False
 // when it cannot be read or is larger than any selection we take; the property
@@ -291,28 +116,22 @@ bool ReadProperty(Display* display, Window window, Atom property, Atom& type, st
     bool whole = true;
     long offset = 0;
     for (;;) {
-        Atom actual = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* raw = nullptr;
-        if (XGetWindowProperty(display, window, property, offset, kPieceBytes / 4, False, AnyPropertyType, &actual,
-                               &format, &count, &after, &raw) != Success) {
+        const auto piece = GetProperty(display, window, property, offset, kPieceBytes / 4);
+        if (!piece) {
             whole = false;
             break;
         }
-        const std::unique_ptr<unsigned char, XFreeDeleter> piece(raw);
-        type = actual;
-        const std::size_t bytes = format == 32 ? count * sizeof(long) : count * static_cast<std::size_t>(format / 8);
+        type = piece->type;
         if (offset == 0) {
-            if (bytes + after > kLargestSelection) {
+            if (piece->bytes.size() + piece->after > kLargestSelection) {
                 whole = false;
                 break;
             }
-            data.reserve(bytes + after);
+            data.reserve(piece->bytes.size() + piece->after);
         }
-        if (piece) data.append(reinterpret_cast<const char*>(piece.get()), bytes);
-        if (after == 0 || count == 0) break;
-        offset += static_cast<long>(count * static_cast<unsigned long>(format) / 32);
+        data += piece->bytes;
+        if (piece->after == 0 || piece->count == 0) break;
+        offset += static_cast<long>(piece->count * static_cast<unsigned long>(piece->format) / 32);
     }
     XDeleteProperty(display, window, property);
     XFlush(display);
@@ -371,26 +190,19 @@ std::vector<Abandoned>::iterator AbandonedFor(const XEvent& e) {
                         [&](const Abandoned& transfer) { return transfer.window == window; });
 }
 
-// Sees the pieces an owner still sends to an abandoned transfer; installed with
-// the other system handler.
-int DrainAbandoned(void* event, void*) {
+}  // namespace
+
+int selection::DrainAbandoned(void* event, void*) {
     const XEvent& e = *static_cast<XEvent*>(event);
     const auto found = AbandonedFor(e);
     if (found == abandoned.end()) return 0;
     const Window window = found->window;
     if (e.type == PropertyNotify && e.xproperty.atom == found->property && e.xproperty.state == PropertyNewValue) {
         Display* display = e.xproperty.display;
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, size = 0;
-        unsigned char* raw = nullptr;
-        if (XGetWindowProperty(display, window, found->property, 0, 0, False, AnyPropertyType, &type, &format, &count,
-                               &size, &raw) == Success) {
-            if (raw != nullptr) XFree(raw);
-        }
+        const TProperty piece = GetProperty(display, window, found->property, 0, 0).value_or(TProperty{});
         found->heard = Clock::now();
-        if (type == None) return 1;  // deleted already: an old notice
-        if (size == 0 && type != XInternAtom(display, "INCR", False)) {  // the empty piece: the owner is done
+        if (piece.type == None) return 1;  // deleted already: an old notice
+        if (piece.after == 0 && piece.type != XInternAtom(display, "INCR", False)) {  // the empty piece: the owner is done
             XDestroyWindow(display, window);
             abandoned.erase(found);
         } else {
@@ -401,13 +213,15 @@ int DrainAbandoned(void* event, void*) {
     return 1;
 }
 
+namespace {
+
 // Drains what has come for abandoned transfers, leaving every other event queued.
 void DrainAbandonedNow(Display* display) {
     const auto forAbandoned = [](Display*, XEvent* event, XPointer) -> Bool {
         return AbandonedFor(*event) != abandoned.end();
     };
     XEvent event;
-    while (XCheckIfEvent(display, &event, forAbandoned, nullptr)) DrainAbandoned(&event, nullptr);
+    while (XCheckIfEvent(display, &event, forAbandoned, nullptr)) selection::DrainAbandoned(&event, nullptr);
 }
 
 // ----- receiving
@@ -445,8 +259,8 @@ Received Receive(Display* display, Atom selection, Atom target, Clock::time_poin
         XDeleteProperty(display, window, property);
         XConvertSelection(display, selection, target, property, window, fl_event_time);
         XFlush(display);
-        if (WaitFor(display, window, SelectionNotify, event, std::min(answerBy, Clock::now() + kReaskInterval),
-                    [&](const XEvent& e) { return e.xselection.selection == selection; })) {
+        if (AwaitReply(display, window, SelectionNotify, event, std::min(answerBy, Clock::now() + kReaskInterval),
+                       [&](const XEvent& e) { return e.xselection.selection == selection; })) {
             break;
         }
         Abandon(display, window, property);
@@ -476,10 +290,11 @@ Received Receive(Display* display, Atom selection, Atom target, Clock::time_poin
     std::string whole;
     whole.reserve(static_cast<std::size_t>(announced));
     for (auto heard = Clock::now();;) {
-        const bool arrived = WaitFor(display, window, PropertyNotify, event,
-                                     IncrementalDeadline(started, whole.size(), heard), [&](const XEvent& e) {
-                                         return e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
-                                     });
+        const bool arrived = AwaitReply(display, window, PropertyNotify, event,
+                                        IncrementalDeadline(started, whole.size(), heard), [&](const XEvent& e) {
+                                            return e.xproperty.atom == property &&
+                                                   e.xproperty.state == PropertyNewValue;
+                                        });
         if (!arrived || !ReadProperty(display, window, property, type, data)) return fail();
         heard = Clock::now();
         if (data.empty()) return {std::move(whole)};
@@ -493,7 +308,7 @@ Received Receive(Display* display, Atom selection, Atom target, Clock::time_poin
 std::optional<std::string> ReceiveFrom(Display* display, Atom selection, bool clipboard) {
     const Window owner = XGetSelectionOwner(display, selection);
     if (owner == None) return std::nullopt;
-    if (owner == fl_message_window) return OwnText(clipboard);
+    if (owner == fl_message_window) return selection::OwnText(clipboard);
     const auto answerBy = Clock::now() + kTransferLimit;
     Received received;
     try {
@@ -519,6 +334,12 @@ std::optional<std::string> ReceiveFrom(Display* display, Atom selection, bool cl
     return received.text;
 }
 
+Atom SelectionAtom(bool clipboard) { return clipboard ? XInternAtom(fl_display, "CLIPBOARD", False) : XA_PRIMARY; }
+
+}  // namespace
+
+namespace selection {
+
 // The server's time now, as the time of a change to a property of our window;
 // CurrentTime when the server does not say within a moment.
 Time ServerTime(Display* display) {
@@ -527,57 +348,12 @@ Time ServerTime(Display* display) {
     XChangeProperty(display, window, property, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
     XFlush(display);
     XEvent event;
-    const bool told = WaitFor(display, window, PropertyNotify, event, Clock::now() + kTargetsLimit,
-                              [&](const XEvent& e) { return e.xproperty.atom == property; });
+    const bool told = AwaitReply(display, window, PropertyNotify, event, Clock::now() + kTargetsLimit,
+                                 [&](const XEvent& e) { return e.xproperty.atom == property; });
     return told ? event.xproperty.time : CurrentTime;
 }
 
-Atom SelectionAtom(bool clipboard) { return clipboard ? XInternAtom(fl_display, "CLIPBOARD", False) : XA_PRIMARY; }
-
-}  // namespace
-
-void ServeSelectionsByTheRules() {
-    Fl::add_system_handler(PutRequestRight, nullptr);
-    Fl::add_system_handler(DrainAbandoned, nullptr);
-}
-
-void OfferSelection(const std::string& text, bool clipboard) {
-    fl_open_display();
-    // The toolkit takes the selection at the time of the event being handled;
-    // the ICCCM asks for a real time, never CurrentTime, and before any event
-    // has told one that is the server's.
-    if (fl_event_time == CurrentTime) fl_event_time = ServerTime(fl_display);
-    Fl::copy(text.c_str(), static_cast<int>(text.size()), clipboard ? 1 : 0);
-    ownedSince[clipboard ? 1 : 0] = fl_event_time;
-    offered[clipboard ? 1 : 0] = text;
-}
-
-void KeepPrimaryThrough(const std::function<void()>& step) {
-    fl_open_display();
-    // FLTK 1.3's text editor empties the primary selection at each caret move
-    // and undo (a copy of nothing, at the event's time): it takes it from the
-    // program that holds it and then offers nothing, so that a paste of it
-    // anywhere finds no text. Its claim is made here at a time before any
-    // owner's, which the server ignores; and where the primary selection is
-    // still ours, the toolkit is handed back the text we offered.
-    const unsigned long eventTime = fl_event_time;
-    fl_event_time = 1;
-    try {
-        step();
-    } catch (...) {
-        fl_event_time = eventTime;
-        throw;
-    }
-    if (XGetSelectionOwner(fl_display, XA_PRIMARY) == fl_message_window) {
-        if (offered[0].empty()) {
-            XSetSelectionOwner(fl_display, XA_PRIMARY, None, eventTime);  // ours only by the toolkit's claim
-        } else {
-            fl_event_time = ownedSince[0];
-            Fl::copy(offered[0].c_str(), static_cast<int>(offered[0].size()), 0);
-        }
-    }
-    fl_event_time = eventTime;
-}
+}  // namespace selection
 
 std::optional<std::string> ReceiveSelection(bool clipboard) {
     fl_open_display();
@@ -640,17 +416,9 @@ bool HandClipboardToManager() {
     XFlush(display);
     XEvent event;
     // A manager that could not save them answers with property None.
-    return WaitFor(display, window, SelectionNotify, event, Clock::now() + kHandOverLimit,
-                   [&](const XEvent& e) { return e.xselection.selection == manager; }) &&
+    return AwaitReply(display, window, SelectionNotify, event, Clock::now() + kHandOverLimit,
+                      [&](const XEvent& e) { return e.xselection.selection == manager; }) &&
            event.xselection.property != None;
-}
-
-std::size_t LargestServableText() {
-    fl_open_display();
-    // The toolkit serves a selection in one property change: one request.
-    const long words = XExtendedMaxRequestSize(fl_display) > 0 ? XExtendedMaxRequestSize(fl_display)
-                                                               : XMaxRequestSize(fl_display);
-    return static_cast<std::size_t>(std::max(0L, words * 4 - 4096));
 }
 
 }  // namespace forms::native
