@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "forms/app/application.h"
+#include "forms/toolkit/font_matches.h"
 
 
 namespace forms::toolkit {
@@ -132,9 +133,16 @@ std::thread& FontPreparation() {
     static Preparation preparation;
     return preparation.thread;
 }
+void FinishFontPreparation() {
+    if (FontPreparation().joinable()) FontPreparation().join();
+}
 }  // namespace
 
 void PrepareFonts() {
+    // Where the matches of an earlier start still hold, the configuration is
+    // read only once the first frame is on the screen.
+    matches::SetConfigurationReader(FinishFontPreparation);
+    if (matches::LoadKept()) return;
     // With only a few descriptors allowed, fontconfig's files and the display's
     // connection would compete for them: then they are opened in turn.
     rlimit descriptors{};
@@ -209,12 +217,13 @@ void KeepCharacterWidths() {
 
 void FirstFrameDrawn() {
     framed = true;
+    matches::Settle();
     for (const std::string& family : unchecked) CheckFamily(family);
     unchecked.clear();
 }
 
 int FontFace(const TFont& font) {
-    if (FontPreparation().joinable()) FontPreparation().join();
+    FinishFontPreparation();
     // The toolkit keeps the name pointers it is given: keep the names alive.
     static std::deque<std::string> names;
     static std::map<std::string, int> faces;
