@@ -223,7 +223,7 @@ void FirstFrameDrawn() {
 }
 
 int FontFace(const TFont& font) {
-    FinishFontPreparation();
+    if (FontPreparation().joinable()) FontPreparation().join();
     // The toolkit keeps the name pointers it is given: keep the names alive.
     static std::deque<std::string> names;
     static std::map<std::string, int> faces;
