@@ -40,9 +40,11 @@ class MemoWidget : private BufferHolder, public Fl_Text_Editor {
 public:
     explicit MemoWidget(TMemo& memo)
         : Fl_Text_Editor(memo.Left, memo.Top, memo.Width, memo.Height), memo_(memo), font_(memo.Font) {
-        Fl_Text_Editor::buffer(&textBuffer);
+        // The face before the buffer: the toolkit measures the text as it takes
+        // the buffer, and would otherwise open its default face for nothing.
         textfont(static_cast<Fl_Font>(toolkit::FontFace(font_)));
         textsize(toolkit::FontSize(font_));
+        Fl_Text_Editor::buffer(&textBuffer);
         textcolor(ToFl(font_.Color));
         cursor_color(ToFl(font_.Color));
         color(ToFl(TColor::clWindow), ToFl(TColor::clHighlight));

@@ -13,6 +13,7 @@
 
 #include <X11/Xft/Xft.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -243,11 +244,14 @@ std::string Text(const FcPattern* pattern) {
     return same ? text : std::string();
 }
 
-// A file for each environment: starts in different locales (say) each keep
-// their own.
+// A file for each locale (and program): starts in different locales keep
+// their own; whatever else differs replaces what was kept.
 std::string KeptFile(const std::string& folder, const std::vector<std::string>& environment) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (const std::string& line : environment) {
+        const bool locale = line.rfind("variable LC_", 0) == 0 || line.rfind("variable LANG", 0) == 0 ||
+                            line.rfind("variable FC_LANG=", 0) == 0 || line.rfind("program ", 0) == 0;
+        if (!locale) continue;
         for (const char c : line + '\n') hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
     char name[40];
@@ -421,14 +425,16 @@ void Keep(const std::map<std::string, std::string>& answers, const std::string& 
     for (const std::string& path : WatchedPaths()) text << Stamp(path) << '\n';
     text << "display " << display << '\n';
     for (const auto& [request, answer] : answers) text << "match " << request << '\t' << answer << '\n';
-    // Written whole beside the kept file and renamed over it: a start reading
-    // it meanwhile reads the old one or the new one.
+    // Written whole beside the kept file, in one write, and renamed over it: a
+    // start reading it meanwhile reads the old one or the new one.
     const std::string file = KeptFile(folder, environment);
     const std::string written = file + "." + std::to_string(getpid());
-    std::ofstream out(written, std::ios::trunc);
-    out << text.str();
-    out.close();
-    if (!out || std::rename(written.c_str(), file.c_str()) != 0) std::remove(written.c_str());
+    const std::string contents = text.str();
+    const int descriptor = open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (descriptor < 0) return;
+    const bool whole = write(descriptor, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
+    const bool closed = close(descriptor) == 0;
+    if (!whole || !closed || std::rename(written.c_str(), file.c_str()) != 0) std::remove(written.c_str());
 }
 
 }  // namespace

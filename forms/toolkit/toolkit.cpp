@@ -235,7 +235,13 @@ int FontFace(const TFont& font) {
     if (found != faces.end()) return found->second;
     NoteMissingFamily(Family(font.Name));
     names.push_back(name);
+    // The toolkit forgets the current font whenever a face is named, even a new
+    // one; its next save and restore of the current font (as each fl_height
+    // makes) would then open its default face at size 0 for nothing.
+    const Fl_Font current = fl_font();
+    const Fl_Fontsize currentSize = fl_size();
     Fl::set_font(static_cast<Fl_Font>(next), names.back().c_str());
+    if (current >= 0 && currentSize > 0) fl_font(current, currentSize);
     faces[name] = next;
     return next++;
 }
