@@ -25,11 +25,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <exception>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -77,11 +78,21 @@ std::string Escaped(const std::string& text) {
     return escaped;
 }
 
-std::string Unescaped(const std::string& text) {
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string Unescaped(std::string_view text) {
     std::string plain;
+    plain.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '%' && at + 2 < text.size()) {
-            plain += static_cast<char>(std::strtol(text.substr(at + 1, 2).c_str(), nullptr, 16));
+        const int high = text[at] == '%' && at + 2 < text.size() ? HexDigit(text[at + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(text[at + 2]) : -1;
+        if (low >= 0) {
+            plain += static_cast<char>(high * 16 + low);
             at += 2;
         } else {
             plain += text[at];
@@ -203,12 +214,16 @@ bool AddValue(FcPattern* pattern, const std::string& object, bool weak, const st
 FcPattern* PatternOf(const std::string& text) {
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return nullptr;
-    std::istringstream tokens(text);
-    std::string token;
-    while (tokens >> token) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view token(text.data() + at, end - at);
+        at = end + 1;
+        if (token.empty()) continue;
         const std::size_t colon = token.find(':');
         if (colon == std::string::npos || colon + 2 > token.size() ||
-            !AddValue(pattern, Unescaped(token.substr(0, colon)), token[colon + 1] == 'w', token.substr(colon + 2))) {
+            !AddValue(pattern, Unescaped(token.substr(0, colon)), token[colon + 1] == 'w',
+                      std::string(token.substr(colon + 2)))) {
             FcPatternDestroy(pattern);
             return nullptr;
         }
@@ -300,11 +315,13 @@ std::vector<std::string> Environment() {
 std::string Stamp(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) return "path absent " + path;
-    std::ostringstream stamp;
-    stamp << "path " << status.st_dev << ' ' << status.st_ino << ' ' << status.st_mode << ' ' << status.st_size
-          << ' ' << status.st_mtim.tv_sec << '.' << status.st_mtim.tv_nsec << ' ' << status.st_ctim.tv_sec << '.'
-          << status.st_ctim.tv_nsec << ' ' << path;
-    return stamp.str();
+    char fields[160];
+    std::snprintf(fields, sizeof fields, "path %ju %ju %ju %jd %jd.%ld %jd.%ld ", static_cast<std::uintmax_t>(status.st_dev),
+                  static_cast<std::uintmax_t>(status.st_ino), static_cast<std::uintmax_t>(status.st_mode),
+                  static_cast<std::intmax_t>(status.st_size), static_cast<std::intmax_t>(status.st_mtim.tv_sec),
+                  static_cast<long>(status.st_mtim.tv_nsec), static_cast<std::intmax_t>(status.st_ctim.tv_sec),
+                  static_cast<long>(status.st_ctim.tv_nsec));
+    return fields + path;
 }
 
 std::string PathOf(const std::string& stampLine) {
@@ -384,6 +401,7 @@ FcPattern* Ask(Display* display, int screen, const FcPattern* request, FcResult*
 }
 
 FcPattern* Answer(Display* display, int screen, const FcPattern* request, FcResult* result) {
+    ReadConfiguration();
     State& state = Matches();
     state.display = display;
     state.screen = screen;
@@ -444,25 +462,40 @@ bool LoadKept() {
     const std::string folder = CacheFolder();
     if (folder.empty()) return false;
     const std::vector<std::string> current = Environment();
-    std::ifstream in(KeptFile(folder, current));
-    std::string line;
-    if (!std::getline(in, line) || line != kHeading) return false;
+    // Read whole, at once: the file is some tens of kilobytes.
+    std::string text;
+    const int descriptor = open(KeptFile(folder, current).c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    struct stat status {};
+    if (fstat(descriptor, &status) == 0 && status.st_size > 0 && status.st_size < (std::intmax_t{1} << 24)) {
+        text.resize(static_cast<std::size_t>(status.st_size));
+        if (read(descriptor, text.data(), text.size()) != static_cast<ssize_t>(text.size())) text.clear();
+    }
+    close(descriptor);
     std::vector<std::string> environment;
     std::map<std::string, std::string> kept;
     std::string display;
     bool stamped = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("path ", 0) == 0) {
-            if (Stamp(PathOf(line)) != line) return false;
+    bool headed = false;
+    for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) return false;  // cut short
+        const std::string_view line(text.data() + at, end - at);
+        if (!headed) {
+            if (line != kHeading) return false;
+            headed = true;
+        } else if (line.rfind("path ", 0) == 0) {
+            const std::string stamp(line);
+            if (Stamp(PathOf(stamp)) != stamp) return false;
             stamped = true;
         } else if (line.rfind("display ", 0) == 0) {
             display = line.substr(8);
         } else if (line.rfind("match ", 0) == 0) {
             const std::size_t tab = line.find('\t');
             if (tab == std::string::npos) return false;
-            kept[line.substr(6, tab - 6)] = line.substr(tab + 1);
+            kept.emplace(line.substr(6, tab - 6), line.substr(tab + 1));
         } else {
-            environment.push_back(line);
+            environment.emplace_back(line);
         }
     }
     if (!stamped || display.empty() || environment != current) return false;
@@ -470,6 +503,14 @@ bool LoadKept() {
     state.keptDisplay = std::move(display);
     state.usable = true;
     return true;
+}
+
+bool LoadKeptOrNone() noexcept {
+    try {
+        return LoadKept();
+    } catch (const std::exception&) {
+        return false;  // no memory to read them in: Fontconfig is asked, as without them
+    }
 }
 
 void SetConfigurationReader(void (*read)()) { Matches().readConfiguration = read; }

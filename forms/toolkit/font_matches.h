@@ -9,8 +9,11 @@ namespace forms::toolkit::matches {
 /// the font configuration, the fonts and the environment as they are now (the
 /// display's own settings are checked at the first request).
 bool LoadKept();
-/// Sets what the first request that cannot be answered from the kept matches
-/// calls before asking Fontconfig (to finish reading its configuration).
+/// The same where an exception cannot go (on a thread): false also when there
+/// was no memory to read them in.
+bool LoadKeptOrNone() noexcept;
+/// Sets what the first request calls before anything else (to finish reading
+/// the kept matches, or Fontconfig's configuration, where a thread does).
 void SetConfigurationReader(void (*read)());
 /// After the first frame: the matches answered from what was kept are asked of
 /// Fontconfig again, and what it answers now is kept for the next start when

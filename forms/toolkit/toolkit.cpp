@@ -139,14 +139,15 @@ void FinishFontPreparation() {
 }  // namespace
 
 void PrepareFonts() {
-    // Where the matches of an earlier start still hold, the configuration is
-    // read only once the first frame is on the screen.
+    // Where the matches of an earlier start still hold (their stamps are
+    // checked on the thread too), the configuration is read only once the
+    // first frame is on the screen.
     matches::SetConfigurationReader(FinishFontPreparation);
-    if (matches::LoadKept()) return;
+    const auto inTurn = [] { matches::LoadKept(); };
     // With only a few descriptors allowed, fontconfig's files and the display's
     // connection would compete for them: then they are opened in turn.
     rlimit descriptors{};
-    if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < 64) return;
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < 64) return inTurn();
     // With the address space limited (ulimit -v), the thread's stack (8 MB by
     // default) and fontconfig's allocations would compete with the display's
     // and the form's for it: where a limit lets the thread start, the rest may
@@ -154,16 +155,19 @@ void PrepareFonts() {
     // beside the start-up fails, or crashes, whenever it happens to. Then the
     // configuration is read in turn too, as the first face is matched.
     rlimit space{};
-    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) return;
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) return inTurn();
     if (FontPreparation().joinable()) return;
     // One heap for every thread: glibc would give the thread an arena of its own,
     // address space reserved for good, where the program's later allocations
     // could go when memory is short (and then not fail as they should).
     mallopt(M_ARENA_MAX, 1);
     try {
-        FontPreparation() = std::thread([] { FcInit(); });
+        FontPreparation() = std::thread([] {
+            if (!matches::LoadKeptOrNone()) FcInit();
+        });
     } catch (const std::system_error&) {
         // No thread to be had (memory short, say): the first face reads them.
+        inTurn();
     }
 }
 
