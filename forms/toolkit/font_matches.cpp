@@ -20,8 +20,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -516,6 +516,7 @@ bool LoadKeptOrNone() noexcept {
 void SetConfigurationReader(void (*read)()) { Matches().readConfiguration = read; }
 
 void Settle() {
+    ReadConfiguration();  // the thread done, whether or not a face was asked for
     State& state = Matches();
     if (state.display == nullptr) return;
     bool changed = !state.usable;
