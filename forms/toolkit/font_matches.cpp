@@ -39,7 +39,7 @@ namespace forms::toolkit::matches {
 
 namespace {
 
-constexpr char kHeading[] = "vantorel font matches 1";
+constexpr char kHeading[] = "vantorel font matches 2";
 
 struct State {
     std::map<std::string, std::string> kept;       // request → answer, as read
@@ -336,8 +336,8 @@ std::string PathOf(const std::string& stampLine) {
 }
 
 // Every file Fontconfig read and the folder holding it (a file added beside
-// one appears there), every font folder, and the folders where the user's own
-// configuration would appear.
+// one appears there), every font folder and cache folder, and the folders
+// where the user's own configuration would appear.
 std::set<std::string> WatchedPaths() {
     std::set<std::string> paths;
     const auto add = [&paths](FcStrList* list, bool withFolder) {
@@ -352,6 +352,9 @@ std::set<std::string> WatchedPaths() {
     };
     add(FcConfigGetConfigFiles(nullptr), true);
     add(FcConfigGetFontDirs(nullptr), false);
+    // Its caches of the font folders: a cache written anew (another start
+    // that scanned a folder) changes what it answers as much as the fonts do.
+    add(FcConfigGetCacheDirs(nullptr), false);
     const char* home = std::getenv("HOME");
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (home != nullptr && *home == '/') paths.insert(home);
