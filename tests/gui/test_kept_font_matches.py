@@ -42,12 +42,15 @@ class KeptFontMatchesTest(SessionTestCase):
                     "XDG_CONFIG_HOME": os.path.join(self.home, "config"), "NO_AT_BRIDGE": "1"}
 
     def kept(self):
-        """The kept files' contents, by name."""
+        """The kept files' contents, by name (not those still being written,
+        named with the writer's process number after a dot)."""
         if not os.path.isdir(self.cache):
             return {}
         found = {}
         for name in os.listdir(self.cache):
-            with open(os.path.join(self.cache, name), encoding="utf-8") as file:
+            if "." in name:
+                continue
+            with open(os.path.join(self.cache, name), encoding="utf-8", errors="surrogateescape") as file:
                 found[name] = file.read()
         return found
 
