@@ -39,11 +39,13 @@ public:
           memo_(memo),
           text_(memo.Model()),
           font_(memo.Font) {
+        // The face before the buffer: the toolkit measures the text as it takes
+        // the buffer, and would otherwise open its default face for nothing.
+        textfont(static_cast<Fl_Font>(toolkit::FontFace(font_)));
+        textsize(toolkit::FontSize(font_));
         Fl_Text_Editor::buffer(&textBuffer);
         // The model keeps the step to undo; the buffer only shows the text.
         textBuffer.canUndo(0);
-        textfont(static_cast<Fl_Font>(toolkit::FontFace(font_)));
-        textsize(toolkit::FontSize(font_));
         textcolor(ToFl(font_.Color));
         cursor_color(ToFl(font_.Color));
         color(ToFl(TColor::clWindow), ToFl(TColor::clHighlight));

@@ -28,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+#include "forms/toolkit/font_matches.h"
+
 namespace forms::toolkit {
 
 TRgb RgbOf(TColor color) {
@@ -130,13 +132,21 @@ std::thread& FontPreparation() {
     static Preparation preparation;
     return preparation.thread;
 }
+void FinishFontPreparation() {
+    if (FontPreparation().joinable()) FontPreparation().join();
+}
 }  // namespace
 
 void PrepareFonts() {
+    // Where the matches of an earlier start still hold (their stamps are
+    // checked on the thread too), the configuration is read only once the
+    // first frame is on the screen.
+    matches::SetConfigurationReader(FinishFontPreparation);
+    const auto inTurn = [] { matches::LoadKept(); };
     // With only a few descriptors allowed, fontconfig's files and the display's
     // connection would compete for them: then they are opened in turn.
     rlimit descriptors{};
-    if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < 64) return;
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < 64) return inTurn();
     // With the address space limited (ulimit -v), the thread's stack (8 MB by
     // default) and fontconfig's allocations would compete with the display's
     // and the form's for it: where a limit lets the thread start, the rest may
@@ -144,16 +154,19 @@ void PrepareFonts() {
     // beside the start-up fails, or crashes, whenever it happens to. Then the
     // configuration is read in turn too, as the first face is matched.
     rlimit space{};
-    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) return;
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) return inTurn();
     if (FontPreparation().joinable()) return;
     // One heap for every thread: glibc would give the thread an arena of its own,
     // address space reserved for good, where the program's later allocations
     // could go when memory is short (and then not fail as they should).
     mallopt(M_ARENA_MAX, 1);
     try {
-        FontPreparation() = std::thread([] { FcInit(); });
+        FontPreparation() = std::thread([] {
+            if (!matches::LoadKeptOrNone()) FcInit();
+        });
     } catch (const std::system_error&) {
         // No thread to be had (memory short, say): the first face reads them.
+        inTurn();
     }
 }
 
@@ -208,6 +221,7 @@ void KeepCharacterWidths() {
 void FirstFrameDrawn(const std::string& program) {
     programName = program;
     framed = true;
+    matches::Settle();
     for (const std::string& family : unchecked) CheckFamily(family);
     unchecked.clear();
 }
@@ -225,7 +239,13 @@ int FontFace(const TFont& font) {
     if (found != faces.end()) return found->second;
     NoteMissingFamily(Family(font.Name));
     names.push_back(name);
+    // The toolkit forgets the current font whenever a face is named, even a new
+    // one; its next save and restore of the current font (as each fl_height
+    // makes) would then open its default face at size 0 for nothing.
+    const Fl_Font current = fl_font();
+    const Fl_Fontsize currentSize = fl_size();
     Fl::set_font(static_cast<Fl_Font>(next), names.back().c_str());
+    if (current >= 0 && currentSize > 0) fl_font(current, currentSize);
     faces[name] = next;
     return next++;
 }

@@ -17,13 +17,15 @@ namespace forms::toolkit {
 /// The toolkit colour (an RGB colour index) of a palette entry.
 unsigned Color(TColor color);
 /// Starts reading the font configuration beside the start-up's other work; the
-/// first FontFace waits for it.
+/// first FontFace waits for it. Where the faces matched at an earlier start
+/// still hold, the configuration is read only after the first frame.
 void PrepareFonts();
 /// Draws on the display through a driver that keeps each face's widths of the
 /// ASCII characters; before the first face is used.
 void KeepCharacterWidths();
 /// The first frame is on the screen: what waited for it (the note of a face
-/// that is not installed) is done now. program names the program in such notes.
+/// that is not installed, the faces asked again to be kept) is done now.
+/// program names the program in such notes.
 void FirstFrameDrawn(const std::string& program);
 /// A palette entry's red, green and blue, 0..255 each.
 struct TRgb {
