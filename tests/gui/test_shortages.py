@@ -5,6 +5,7 @@ The program says what is missing, in one line of its own, and never crashes."""
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -34,11 +35,30 @@ class ShortagesTest(SessionTestCase):
         process.stderr.close()
         return code, errors
 
+    def font_configuration(self):
+        """The system's font configuration, with a cache folder of the test's own
+        ahead of the system's. Fontconfig that cannot map a cache for lack of
+        address space scans the fonts' folder again, fails partway, and writes
+        what it found, nothing, to the first cache folder it may write: run as
+        root, that would be the system's, and every later program would lack
+        those faces."""
+        if not hasattr(self, "fonts_conf"):
+            folder = tempfile.mkdtemp(prefix="shortages-fonts-")
+            self.addCleanup(shutil.rmtree, folder, True)
+            os.mkdir(os.path.join(folder, "cache"))
+            self.fonts_conf = os.path.join(folder, "fonts.conf")
+            with open(self.fonts_conf, "w") as conf:
+                conf.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                           f'<fontconfig><cachedir>{folder}/cache</cachedir>'
+                           '<include ignore_missing="yes">/etc/fonts/fonts.conf</include></fontconfig>\n')
+        return self.fonts_conf
+
     def start_within(self, kilobytes):
         """How the program fares with its address space limited (ulimit -v):
         "started", "refused" (in its own one line) or "unloaded" (too little for
         the loader itself, before the program runs); any other end fails."""
-        code, errors = self.run_briefly(["sh", "-c", f"ulimit -v {kilobytes}; exec {shlex.quote(EXE)}"], settle=1)
+        code, errors = self.run_briefly(["sh", "-c", f"ulimit -v {kilobytes}; exec {shlex.quote(EXE)}"],
+                                        {"FONTCONFIG_FILE": self.font_configuration()}, settle=1)
         if code is None:
             return "started"
         # The dynamic loader's own end, in either of its words (the second where
