@@ -159,15 +159,15 @@ private:
     }
 
     // When a key was typed, in milliseconds (differences wrap as the server's do):
-    // the X server's time of the press where the key came from the server, so
-    // that keys typed apart stay apart when a busy or slow machine reads them in
-    // one go; otherwise when it is handled.
+    // the X server's time of the press where the key came from the server with
+    // one, so that keys typed apart stay apart when a busy or slow machine reads
+    // them in one go; otherwise when it is handled.
     struct TypedAt {
         bool server = false;
         std::uint32_t ms = 0;
     };
     static TypedAt KeyTime() {
-        if (fl_xevent != nullptr && fl_xevent->type == KeyPress) {
+        if (fl_xevent != nullptr && fl_xevent->type == KeyPress && fl_xevent->xkey.time != CurrentTime) {
             return {true, static_cast<std::uint32_t>(fl_xevent->xkey.time)};
         }
         const auto handled = std::chrono::duration_cast<std::chrono::milliseconds>(

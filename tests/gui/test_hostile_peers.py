@@ -238,7 +238,8 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
         # Each answer comes well after the program has asked again, as from an
         # owner on a busy or slow machine: whichever answer comes first is taken,
         # and the text arrives once, whole or in pieces.
-        for name, data in (("in one piece", b"20000000"), ("in pieces", b"".join(b"%07d\n" % n for n in range(20_000)))):
+        pieces = b"".join(b"%07d\n" % n for n in range(20_000))
+        for name, data in (("in one piece", b"20000000"), ("in pieces", pieces)):
             with self.subTest(name):
                 owner = self.owner("--late 600", data)
                 self.click(RESULTS)
