@@ -47,9 +47,17 @@ leaks=1
 if $emulated; then
   export GUI_TIMEOUT=${GUI_TIMEOUT:-60}
   export VANTOREL_EMULATED=1
+  # Every program started from here on runs as on a Raspberry Pi 4's Cortex-A72.
+  # qemu-user's default 64-bit ARM CPU has pointer authentication, which Debian
+  # 13's packages use at each function call and qemu computes at great cost (a
+  # megabyte pasted under weston took 26 s instead of 1.7 s); the Pi 4's CPU,
+  # like qemu's Cortex-A72, takes those instructions for no-ops.
+  if [ "$host" = arm64 ]; then
+    export QEMU_CPU=${QEMU_CPU:-cortex-a72}
+  fi
   ctest_timeout=1800
   suite_options=(-DVANTOREL_GUI_SUITE_TIMEOUT=3600)
-  echo "== $host under an emulator: waits of up to ${GUI_TIMEOUT} s"
+  echo "== $host under an emulator${QEMU_CPU:+ ($QEMU_CPU)}: waits of up to ${GUI_TIMEOUT} s"
   # LeakSanitizer stops every program at its exit under qemu-user.
   leaks=0
   skipped+=("leak detection in the sanitizer build: LeakSanitizer cannot run under an emulator")

@@ -5,10 +5,12 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Scrollbar.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,23 @@ private:
         }
     }
 
+    // When a key was typed, in milliseconds (differences wrap as the server's do):
+    // the X server's time of the press where the key came from the server with
+    // one, so that keys typed apart stay apart when a busy or slow machine reads
+    // them in one go; otherwise when it is handled.
+    struct TypedAt {
+        bool server = false;
+        std::uint32_t ms = 0;
+    };
+    static TypedAt KeyTime() {
+        if (fl_xevent != nullptr && fl_xevent->type == KeyPress && fl_xevent->xkey.time != CurrentTime) {
+            return {true, static_cast<std::uint32_t>(fl_xevent->xkey.time)};
+        }
+        const auto handled = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+        return {false, static_cast<std::uint32_t>(handled.count())};
+    }
+
     // Characters typed within about a second of each other form a prefix, as in
     // desktop list boxes; after a pause, a click or an arrow key a new search
     // starts from the selection.
@@ -164,8 +183,8 @@ private:
         if (Fl::event_length() != 1 || (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) return 0;
         const char typed = Fl::event_text()[0];
         if (static_cast<unsigned char>(typed) < ' ') return 0;
-        const auto now = std::chrono::steady_clock::now();
-        if (typedAhead_.empty() || now - lastTyped_ > std::chrono::seconds(1)) {
+        const TypedAt now = KeyTime();
+        if (typedAhead_.empty() || now.server != lastTyped_.server || now.ms - lastTyped_.ms > 1000) {
             typedAhead_.clear();
             origin_ = list_.ItemIndex();
         }
@@ -180,7 +199,7 @@ private:
     Fl_Scrollbar* scrollbar_;
     std::string typedAhead_;  // this burst's characters
     int origin_ = -1;         // the selection when the burst began
-    std::chrono::steady_clock::time_point lastTyped_;
+    TypedAt lastTyped_;       // the burst's last character
 };
 
 }  // namespace

@@ -46,7 +46,8 @@ constexpr auto kTransferCeiling = std::chrono::seconds(60);
 // our request unanswered (xclip does, while weston's window manager copies the
 // clipboard from it): one that has not answered at all is asked again at this
 // interval, within the limit for its answer, so that its text arrives soon
-// after it is free.
+// after it is free. The requests asked before stay open: an owner on a busy or
+// slow machine may answer each later than the next is asked.
 constexpr auto kReaskInterval = std::chrono::milliseconds(250);
 // What the edit menu waits for an owner to say which targets it offers.
 constexpr auto kTargetsLimit = std::chrono::milliseconds(400);
@@ -242,30 +243,56 @@ Clock::time_point IncrementalDeadline(Clock::time_point started, std::size_t del
     return std::min({started + kTransferLimit + earned, started + kTransferCeiling, heard + kStallLimit});
 }
 
+// Which of the windows asked on the owner has answered by the deadline (0 for
+// none), with its answer in event. An answer on an earlier one is seen within
+// a step of the wait on the newest.
+constexpr auto kAnswerStep = std::chrono::milliseconds(50);
+Window AnsweredOn(Display* display, const std::vector<Window>& asked, Atom selection, XEvent& event,
+                  Clock::time_point deadline) {
+    const auto ours = [&](const XEvent& e) { return e.xselection.selection == selection; };
+    for (;;) {
+        for (const Window window : asked) {
+            if (AwaitReply(display, window, SelectionNotify, event, Clock::now(), ours)) return window;
+        }
+        if (AwaitReply(display, asked.back(), SelectionNotify, event, std::min(deadline, Clock::now() + kAnswerStep),
+                       ours)) {
+            return asked.back();
+        }
+        if (Clock::now() >= deadline) return 0;
+    }
+}
+
 // Converts the selection to target on our requestor window; the owner must
 // answer by answerBy. A transfer that fails is abandoned here; std::bad_alloc
 // leaves it for the caller to abandon (the requestor window is still the one).
 Received Receive(Display* display, Atom selection, Atom target, Clock::time_point answerBy) {
     const Atom property = XInternAtom(display, "VANTOREL_SELECTION", False);
     const Atom incr = XInternAtom(display, "INCR", False);
-    const auto started = Clock::now();
+    // Each request asked again comes from a window of its own, so that a late
+    // answer to an earlier one cannot mix with its answer. The first answer on
+    // any of them is taken; the others are abandoned, and their answers drained.
+    std::vector<Window> asked;
     Window window = 0;
     XEvent event;
-    // Each request asked again comes from a window of its own, so that a late
-    // answer to an earlier one cannot mix with its answer; the earlier window is
-    // abandoned, and its answer drained.
-    for (;;) {
-        window = Requestor(display);
-        XDeleteProperty(display, window, property);
-        XConvertSelection(display, selection, target, property, window, fl_event_time);
-        XFlush(display);
-        if (AwaitReply(display, window, SelectionNotify, event, std::min(answerBy, Clock::now() + kReaskInterval),
-                       [&](const XEvent& e) { return e.xselection.selection == selection; })) {
-            break;
+    while (window == 0) {
+        if (Clock::now() >= answerBy) {
+            for (const Window unanswered : asked) Abandon(display, unanswered, property);
+            return {};
         }
-        Abandon(display, window, property);
-        if (Clock::now() >= answerBy) return {};
+        if (!asked.empty()) requestor = 0;  // the next request gets a window of its own
+        asked.push_back(Requestor(display));
+        XDeleteProperty(display, asked.back(), property);
+        XConvertSelection(display, selection, target, property, asked.back(), fl_event_time);
+        XFlush(display);
+        window = AnsweredOn(display, asked, selection, event, std::min(answerBy, Clock::now() + kReaskInterval));
     }
+    for (const Window unanswered : asked) {
+        if (unanswered != window) Abandon(display, unanswered, property);
+    }
+    requestor = window;
+    // The transfer's own limits count from the answer: an owner that was busy
+    // before it came is not hurried for it.
+    const auto started = Clock::now();
     const auto fail = [&]() -> Received {
         Abandon(display, window, property);
         return {};

@@ -5,6 +5,7 @@ dead keys and the Compose key.
 Every case starts the program afresh and is judged by what the clipboard and
 the screen show."""
 
+import contextlib
 import os
 import unittest
 
@@ -234,12 +235,22 @@ class TypeAheadTest(EditingHabitsCase):
             # After a pause a new search starts: no item starts with "7".
             ("57", slow, "56000"),
         ]
-        for typed, delay, expected in cases:
-            with self.subTest(typed=typed, delay=delay):
+        # A program too busy to read keys as they come reads them in one go: they
+        # are as far apart as they were typed all the same.
+        runs = [case + (False,) for case in cases] + [case + (True,) for case in cases if case[1] == slow]
+        for typed, delay, expected, busy in runs:
+            with self.subTest(typed=typed, delay=delay, busy=busy):
                 self.restart()
                 self.set_crystal("8000000")  # every baud rate in range with BRGH 0
                 self.click(BAUD_LIST)
-                self.x.xdotool("key", "--delay", delay, *typed)  # (type's delay is split around each key)
+                # Each key pressed and released at once, then the pause: a key held
+                # for the pause (as `key --delay` holds it, for half of it) would
+                # repeat after the server's 660 ms on a slow machine.
+                strokes = []
+                for character in typed:
+                    strokes += (["sleep", delay / 1000] if strokes else []) + ["key", "--delay", quick, character]
+                with self.busy() if busy else contextlib.nullcontext():
+                    self.x.xdotool(*strokes)
                 shown = self.list_picture("type-ahead.png")
                 self.click(CALCULATE)
                 first = wait_for(lambda: self.x.read_text_area(self.app.window, RESULTS).split("\n")[0], "the lines")

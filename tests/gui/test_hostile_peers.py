@@ -234,6 +234,21 @@ class SlowOwnersTest(WithoutBus, SessionTestCase):
         self.click(RESULTS)
         self.x.key("ctrl+a", "Delete")
 
+    def test_an_owner_slow_to_answer_is_waited_for(self):
+        # Each answer comes well after the program has asked again, as from an
+        # owner on a busy or slow machine: whichever answer comes first is taken,
+        # and the text arrives once, whole or in pieces.
+        pieces = b"".join(b"%07d\n" % n for n in range(20_000))
+        for name, data in (("in one piece", b"20000000"), ("in pieces", pieces)):
+            with self.subTest(name):
+                owner = self.owner("--late 600", data)
+                self.click(RESULTS)
+                self.x.key("ctrl+v")
+                wait_for(lambda: self.x.key("ctrl+a") or self.x.clipboard("primary") == data.decode(), "the paste",
+                         interval=0.05)
+                owner.kill()
+                self.x.key("ctrl+a", "Delete")
+
     def test_a_paste_made_while_the_owner_serves_another_program_arrives_once_it_is_free(self):
         # xclip sends one transfer in pieces at a time and passes over every
         # request meanwhile; another program that goes on slowly keeps it busy

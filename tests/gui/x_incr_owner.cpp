@@ -6,12 +6,15 @@
 // INCR one byte a chunk, each half a second after the last, as a slow owner
 // would; with --steady MS it sends its usual pieces, each MS milliseconds after
 // the last was taken, as an honest owner on a slow machine (or one that passes
-// on what another program sends it, as Xwayland's does) would. Prints "ready"
+// on what another program sends it, as Xwayland's does) would; with --late MS
+// it answers each request for text MS milliseconds after it came, one at a
+// time, as an owner on a busy or slow machine may, and passes over those that
+// come while it sends one in pieces, as xclip does. Prints "ready"
 // once it owns the selection, "incr" as each incremental transfer starts, "done"
 // when it has sent the empty piece that ends it, and "gone" when its
 // requestor's window goes before the end (the requestor gave up); runs until
 // killed.
-//   x_incr_owner clipboard|primary FILE [--stall|--drip|--steady MS]
+//   x_incr_owner clipboard|primary FILE [--stall|--drip|--steady MS|--late MS]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -64,7 +67,7 @@ void Said(Display* display, const char* what) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s clipboard|primary FILE [--stall|--drip|--steady MS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s clipboard|primary FILE [--stall|--drip|--steady MS|--late MS]\n", argv[0]);
         return 2;
     }
     std::ifstream file(argv[2], std::ios::binary);
@@ -75,7 +78,9 @@ int main(int argc, char** argv) {
     const bool stall = argc > 3 && std::strcmp(argv[3], "--stall") == 0;
     const bool drip = argc > 3 && std::strcmp(argv[3], "--drip") == 0;
     const bool steady = argc > 4 && std::strcmp(argv[3], "--steady") == 0;
+    const bool late = argc > 4 && std::strcmp(argv[3], "--late") == 0;
     const auto pause = drip ? kDripPause : steady ? std::chrono::milliseconds(std::atoi(argv[4])) : std::chrono::milliseconds(0);
+    const auto answerAfter = late ? std::chrono::milliseconds(std::atoi(argv[4])) : std::chrono::milliseconds(0);
     const std::size_t chunk = drip ? 1 : kChunk;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return 1;
@@ -103,19 +108,24 @@ int main(int argc, char** argv) {
                 Notify(display, request, property);
             } else if (request.target != utf8 && request.target != XA_STRING) {
                 Notify(display, request, None);
-            } else if (!drip && data.size() <= kChunk) {
-                XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
-                Notify(display, request, property);
+            } else if (late && transfer.active) {
+                // Passed over while a transfer goes on in pieces, as xclip does.
             } else {
-                // Announce the size, then wait for the requestor to delete the property.
-                XSelectInput(display, request.requestor, PropertyChangeMask | StructureNotifyMask);
-                const long size = static_cast<long>(data.size());
-                XChangeProperty(display, request.requestor, property, incr, 32, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(&size), 1);
-                transfer = {request.requestor, property, request.target, 0, true};
-                Notify(display, request, property);
-                Said(display, "incr");
+                std::this_thread::sleep_for(answerAfter);
+                if (!drip && data.size() <= kChunk) {
+                    XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+                    Notify(display, request, property);
+                } else {
+                    // Announce the size, then wait for the requestor to delete the property.
+                    XSelectInput(display, request.requestor, PropertyChangeMask | StructureNotifyMask);
+                    const long size = static_cast<long>(data.size());
+                    XChangeProperty(display, request.requestor, property, incr, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(&size), 1);
+                    transfer = {request.requestor, property, request.target, 0, true};
+                    Notify(display, request, property);
+                    Said(display, "incr");
+                }
             }
             XFlush(display);
         } else if (event.type == PropertyNotify && transfer.active && event.xproperty.window == transfer.requestor &&
