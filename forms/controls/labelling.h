@@ -1,5 +1,5 @@
-// Which label stands for a control: the name a screen reader says for it. Pure
-// geometry on the form's controls, free of the toolkit.
+// Which label stands for a control on its form: the rule of rules/labelling.h
+// applied to the form's controls.
 #pragma once
 
 #include <memory>
