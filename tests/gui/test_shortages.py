@@ -65,9 +65,27 @@ class ShortagesTest(SessionTestCase):
         # it runs short for itself, its libraries mapped).
         if code == 127 and ("error while loading shared libraries" in errors or errors == "out of memory\n"):
             return "unloaded"
+        if code is not None and code < 0 and not errors and self.loader_dies_within(kilobytes):
+            return "unloaded"
         self.assertEqual((code, errors.splitlines()[-1:]),
                          (1, ["Vantorel cannot start: there is not enough memory."]), f"{kilobytes} KB: {errors}")
         return "refused"
+
+    def loader_dies_within(self, kilobytes):
+        """Whether, under the limit, the dynamic loader itself dies of a signal
+        before it hands control to the program (Debian 13's does at some limits,
+        part way through mapping the libraries): its trace of the start, kept
+        in a file, then never reaches the program's entry."""
+        with tempfile.TemporaryDirectory() as folder:
+            trace = os.path.join(folder, "loader")
+            command = f"ulimit -v {kilobytes}; LD_DEBUG=files LD_DEBUG_OUTPUT={shlex.quote(trace)} exec {shlex.quote(EXE)}"
+            code, errors = self.run_briefly(["sh", "-c", command], {"FONTCONFIG_FILE": self.font_configuration()},
+                                            settle=1)
+            traced = ""
+            for name in os.listdir(folder):
+                with open(os.path.join(folder, name), errors="replace") as part:
+                    traced += part.read()
+        return code is not None and code < 0 and not errors and "transferring control" not in traced
 
     def address_space_used(self):
         """The program's peak address space, in kilobytes, once its window is up
