@@ -173,9 +173,9 @@ class XSession:
 
     # ----- clipboard
 
-    def clipboard(self, selection="clipboard"):
+    def clipboard(self, selection="clipboard", timeout=TIMEOUT):
         result = subprocess.run(["xclip", "-selection", selection, "-o"], env=self.env,
-                                capture_output=True, timeout=TIMEOUT, stdin=subprocess.DEVNULL)
+                                capture_output=True, timeout=timeout, stdin=subprocess.DEVNULL)
         return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
 
     def set_clipboard(self, text, selection="clipboard"):
@@ -194,7 +194,16 @@ class XSession:
             self._clipboard_owner = owner
         else:
             self._primary_owner = owner
-        wait_for(lambda: self.clipboard(selection) == text, f"the {selection} to hold the test text")
+        def held():
+            # xclip 0.13 drops a request that comes while it sends another
+            # reader the text in pieces (Orca 48 reads every new clipboard):
+            # a read that hangs is given up, and another one asked.
+            try:
+                return self.clipboard(selection, timeout=TIMEOUT / 2) == text
+            except subprocess.TimeoutExpired:
+                return False
+
+        wait_for(held, f"the {selection} to hold the test text", timeout=2 * TIMEOUT)
 
     def read_text_area(self, window, point):
         """The whole text of the multi-line area at point, through its Ctrl+A, Ctrl+C.
