@@ -2,7 +2,6 @@
 #include "forms/app/start_guard.h"
 
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,8 +38,7 @@ std::terminate_handler previousTerminate = nullptr;
 // Where memory is indeed short, says that the program cannot start and ends it
 // at once; otherwise returns. Safe in a signal handler and before main.
 void EndIfMemoryShort() {
-    void* probe = mmap(nullptr, kStartingNeeds, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (probe == MAP_FAILED) {
+    if (!toolkit::MemoryFor(kStartingNeeds)) {
         static constexpr char kShort[] = " cannot start: there is not enough memory.\n";
         const bool named = Application != nullptr && !Application->Title.empty();
         const char* title = named ? Application->Title.c_str() : libraryStartTitle;
@@ -48,7 +46,6 @@ void EndIfMemoryShort() {
         written = write(STDERR_FILENO, kShort, sizeof kShort - 1);
         _exit(EXIT_FAILURE);
     }
-    munmap(probe, kStartingNeeds);
 }
 
 void CrashAtStart(int) {
