@@ -14,6 +14,7 @@
 
 #include "forms/app/application.h"
 #include "forms/app/start_guard.h"
+#include "forms/x11/input_method.h"
 
 namespace forms {
 
@@ -24,8 +25,11 @@ namespace {
 // client's mistake causes (a window it destroyed while we answered it, an atom
 // or property it named wrongly) must not end the program: it is absorbed, and
 // each kind noted once on standard error. A lost connection is not an error of
-// this kind: Xlib's I/O handler still ends the program with its own line.
+// this kind: Xlib's I/O handler still ends the program with its own line. Nor
+// is one against the windows of an input-method server that has gone away.
 int AbsorbXError(Display* display, XErrorEvent* error) {
+    // Already said, as the input method's being passed over.
+    if (native::ErrorOfGoneServer(error->resourceid, error->error_code)) return 0;
     static std::set<std::pair<int, int>> noted;
     if (noted.insert({error->error_code, error->request_code}).second) {
         char what[128] = "", request[128] = "";

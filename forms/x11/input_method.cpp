@@ -52,6 +52,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "forms/toolkit/loop.h"
 #include "forms/x11/x_reply.h"
@@ -83,6 +84,8 @@ struct State {
     std::string userModifiers;  // as XMODIFIERS gave them
     std::string server;         // the server in use; "" for none or Xlib's own
     Window serverWindow = None;  // its window, whose end tells it has gone
+    std::vector<Window> serverWindows;  // every window of it Xlib talks to
+    std::vector<Window> goneWindows;    // those of servers passed over
     XIM im = nullptr;
     XIC ic = nullptr;
     Window focusWindow = None;
@@ -120,6 +123,8 @@ std::string ServerName(const std::string& modifiers) {
 void PassOver(const std::string& server, const char* why) {
     State& state = The();
     state.passedOver = true;
+    state.goneWindows.insert(state.goneWindows.end(), state.serverWindows.begin(), state.serverWindows.end());
+    state.serverWindows.clear();
     std::fprintf(stderr, "%s: passing over the input method \"%s\", which %s\n", state.program.c_str(),
                  server.empty() ? "default" : server.c_str(), why);
 }
@@ -281,6 +286,7 @@ void Open() {
         if (answer == Server::Answers) {
             state.server = server;
             state.serverWindow = owner;
+            state.serverWindows = {owner};
             WatchServerWindow(display, owner);
             im = OpenWith(display, state.userModifiers.c_str());
             if (im != nullptr && !state.lost) ic = CreateContext(display, im, xid, Supports(im, kOverTheSpot));
@@ -293,6 +299,7 @@ void Open() {
     if (im == nullptr) {
         state.server.clear();
         state.serverWindow = None;
+        state.serverWindows.clear();
         // Modifiers that name no server may still reach one: the default server.
         im = OpenWith(display, server.empty() && !state.passedOver ? state.userModifiers.c_str() : kXlibsOwn);
         if (im != nullptr && !state.lost) ic = CreateContext(display, im, xid, false);
@@ -454,7 +461,13 @@ int BoundedWait(Display* display, XEvent* event, Predicate predicate, XPointer a
         if (ServerWindowGone(display)) Lose("has gone away");
         return state.lost;
     });
-    if (taken) return 0;
+    if (taken) {
+        // The server's answer to the connection names the window it talks through.
+        if (wait == Wait::Connecting && event->type == ClientMessage && event->xclient.format == 32) {
+            state.serverWindows.push_back(static_cast<Window>(event->xclient.data.l[0]));
+        }
+        return 0;
+    }
     if (!ended) Lose("does not answer");
     *event = XEvent{};
     if (wait == Wait::Reading) {
@@ -506,6 +519,16 @@ void ForgetInputControl(const void* control) {
     if (state.typing != control) return;
     state.typing = nullptr;
     state.typingSpot = nullptr;
+}
+
+bool ErrorOfGoneServer(unsigned long window, int errorCode) {
+    const State& state = The();
+    const auto among = [window](const std::vector<Window>& windows) {
+        return std::find(windows.begin(), windows.end(), window) != windows.end();
+    };
+    // A window of the server in use that is missing is that server gone: it is
+    // said as soon as its end is seen.
+    return window != None && (among(state.goneWindows) || (errorCode == BadWindow && among(state.serverWindows)));
 }
 
 void FirstFrameDrawn() {

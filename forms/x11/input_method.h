@@ -23,6 +23,10 @@ using TCaretSpot = std::function<bool(int& x, int& y)>;
 void WantInputMethod(const void* control, TCaretSpot spot);
 /// A control is going away: its caret is no longer followed.
 void ForgetInputControl(const void* control);
+/// Whether an X error (its resource window, its code) is one against the
+/// windows of an input-method server that has gone or was passed over: what Xlib
+/// still sends them fails, and that is no news beyond the line said of it.
+bool ErrorOfGoneServer(unsigned long window, int errorCode);
 /// The first frame is on the screen: what was wanted before is opened now.
 void FirstFrameDrawn();
 

@@ -24,7 +24,6 @@ import unittest
 from xsession import TIMEOUT, Program, XSession, tools_missing, wait_for
 
 from main_window_layout import CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
-from screen import pixels
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
 CLOSE_HELPER = os.environ.get("X_CLOSE_WINDOW", "x_close_window")
@@ -230,25 +229,22 @@ class RealInputMethodCase(unittest.TestCase):
                 ("Vantorel", [EXE], ((FIELD_START, FIELD), (RESULTS, MEMO))))
 
     def test_digits_committed_in_one_piece_are_typed_into_the_field(self):
-        for name, args, ((field_point, field), _) in self.programs():
+        for name, args, ((field_point, _), _) in self.programs():
             if name != "Vantorel" and not self.im.reference_types:
                 continue
             with self.subTest(program=name):
                 app = self.start(args)
                 self.x.click(app.window, *field_point)
                 self.x.key("Home")
-                shot = os.path.join(SCREENSHOTS, f"im-{self.im.name}-{name[0]}-commit.png")
-                field_now = lambda: pixels(self.x.screenshot(shot, app.window), *field)
-                before = field_now()
                 self.im.on()
                 self.x.type("12")
                 self.x.key("Return")  # commits both digits at once
-                # The commit comes from the server in its own time: read the field
-                # once it is in, or a late one would replace the selection read with.
-                wait_for(lambda: field_now() != before, "the commit in the field")
-                self.im.off()
-                self.x.click(app.window, *field_point)
+                # The keys that copy go through the server too, after Return: they
+                # reach the control after the commit, however late it comes. (A
+                # picture of the field can change before it, as the focus shows.)
                 text = unicodedata.normalize("NFKC", self.x.copy_with("ctrl+a", "ctrl+c"))
+                self.x.screenshot(os.path.join(SCREENSHOTS, f"im-{self.im.name}-{name[0]}-commit.png"), app.window)
+                self.im.off()
                 # Vantorel's field overwrites, GTK's entry inserts.
                 self.assertEqual(text, "1200000" if name == "Vantorel" else "124000000")
                 app.stop()
@@ -326,6 +322,11 @@ class UimTest(RealInputMethodCase):
                 self.assertLess(time.monotonic() - started, 0.5 + TIMEOUT / 20)
                 self.typing_goes_on(app)
                 self.x.screenshot(os.path.join(SCREENSHOTS, f"im-uim-passed-over-{dies}.png"), app.window)
+                if not dies:
+                    # Ended at last, as a session ends a stopped server: what Xlib still
+                    # tells its windows then is no news, and typing goes on.
+                    self.im.stop()
+                    self.typing_goes_on(app)
                 # The window manager's close, with the server still stopped.
                 self.x.command(CLOSE_HELPER, str(app.window))
                 self.assertEqual(app.exit_code(), 0)
