@@ -156,6 +156,14 @@ class IBus(InputMethod):
         self.ibus("engine", "xkb:us::eng")
 
 
+class IBusWithoutPanel(IBus):
+    """ibus without its panel, which is what draws an over-the-spot composition:
+    a window sees what is composed only where it draws it itself."""
+
+    def command(self):
+        return super().command() + ["--panel", "disable"]
+
+
 class Uim(InputMethod):
     name = "uim"
     # GTK's xim module meets uim-xim late: its first keys go past the input method
@@ -291,6 +299,10 @@ class Fcitx5Test(RealInputMethodCase):
 
 class IBusTest(RealInputMethodCase):
     peer = IBus
+
+
+class IBusWithoutPanelTest(RealInputMethodCase):
+    peer = IBusWithoutPanel
 
 
 class UimTest(RealInputMethodCase):
