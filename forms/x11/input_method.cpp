@@ -33,7 +33,17 @@
 // a failed exchange. That server is passed over as above, and its input method
 // is left alone for good (closing it would wait on it again).
 //
-// Where the server supports it, the context is over-the-spot: the server shows
+// Where the server supports it, the context composes on the spot, as GTK's
+// does: the server sends what it composes change by change (Xlib's preedit
+// callbacks, text in the locale's multibyte encoding), and the text control that
+// has the keyboard draws it at its caret itself; no font set is needed. Xlib
+// gives XNSpotLocation no use in that style (its table of attributes drops it
+// unsent), so the server places a candidate window of its own as it does GTK's.
+// When the keyboard leaves the control, what was being composed there is given
+// up: the server is told to reset (after the event that moved the focus, never
+// inside another wait of Xlib's), and what it hands back is not typed.
+//
+// Else, where the server supports it, the context is over-the-spot: the server shows
 // what is being composed, and its candidates, at the spot given, which follows
 // the caret of the text control that has the keyboard (set before each key, when
 // it moved, and again once the server has the keys: a window it opens for them
@@ -50,10 +60,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
 #include <string>
 #include <utility>
 
+#include "forms/rules/composition.h"
 #include "forms/toolkit/loop.h"
+#include "forms/toolkit/toolkit.h"
 #include "forms/x11/x_reply.h"
 
 // The toolkit's input context: exported, not declared in its headers.
@@ -77,6 +92,8 @@ constexpr char kXlibsOwn[] = "@im=none";
 
 constexpr XIMStyle kRootStyle = XIMPreeditNothing | XIMStatusNothing;
 constexpr XIMStyle kOverTheSpot = XIMPreeditPosition | XIMStatusNothing;
+// On the spot, with whichever status the server offers that asks nothing of us.
+constexpr XIMStyle kOnTheSpot[] = {XIMPreeditCallbacks | XIMStatusNothing, XIMPreeditCallbacks | XIMStatusNone};
 
 struct State {
     std::string program;
@@ -161,6 +178,7 @@ void WatchServerWindow(Display* display, Window window) {
 }
 
 void Open();
+void EndComposition();
 
 // Xlib calls this when the server goes away between waits: its input method
 // and context are then no longer usable, and Xlib frees them itself. One left
@@ -169,6 +187,7 @@ void InputMethodGone(XIM im, XPointer, XPointer) {
     State& state = The();
     if (im != state.im) return;
     PassOver(state.server, "has gone away");
+    EndComposition();
     state.im = nullptr;
     state.ic = nullptr;
     state.focusWindow = None;
@@ -182,6 +201,7 @@ void ReplaceLost() {
     State& state = The();
     state.lost = false;
     state.leftAlone = true;
+    EndComposition();
     state.im = nullptr;
     state.ic = nullptr;
     state.focusWindow = None;
@@ -217,6 +237,164 @@ bool CaretSpot(XPoint& spot) {
     return true;
 }
 
+// ----- Composing on the spot
+
+struct Composing {
+    TComposition text;    // as the server last drew it
+    bool onTheSpot = false;  // the context in use composes on the spot
+    bool resetDue = false;   // a composition was given up: the server is to forget it
+    TShowComposing show;  // of the control whose caret is followed
+};
+
+Composing& TheComposing() {
+    static Composing composing;
+    return composing;
+}
+
+void ShowComposing() {
+    const Composing& composing = TheComposing();
+    if (composing.show) composing.show(composing.text.Text(), composing.text.CaretByte());
+}
+
+// The server's context is gone or replaced: nothing is being composed.
+void EndComposition() {
+    Composing& composing = TheComposing();
+    composing.onTheSpot = false;
+    composing.resetDue = false;
+    if (composing.text.Empty()) return;
+    composing.text.Clear();
+    toolkit::Guarded(ShowComposing);
+}
+
+// Nothing shows any more, and the server is told to forget it once the event
+// that moved the focus is handled.
+void GiveUpComposition() {
+    Composing& composing = TheComposing();
+    if (composing.text.Empty()) return;
+    composing.text.Clear();
+    composing.resetDue = composing.onTheSpot;
+    ShowComposing();
+}
+
+void ResetGivenUp(void*) {
+    const State& state = The();
+    Composing& composing = TheComposing();
+    if (!composing.resetDue) return;
+    composing.resetDue = false;
+    if (state.ic == nullptr || state.lost || !composing.onTheSpot) return;
+    // What the server hands back was not typed: it is given up.
+    if (char* left = XmbResetIC(state.ic)) XFree(left);
+}
+
+// The characters of a text the server drew: Xlib gives them in the locale's
+// multibyte encoding, ended by a NUL, or as wide characters; a sequence the
+// locale cannot read comes in as U+FFFD.
+std::u32string Characters(const XIMText& text) {
+    std::u32string characters;
+    if (text.encoding_is_wchar) {
+        const wchar_t* wide = text.string.wide_char;
+        for (unsigned i = 0; wide != nullptr && i < text.length && wide[i] != 0; ++i) {
+            characters.push_back(static_cast<char32_t>(wide[i]));
+        }
+        return characters;
+    }
+    const char* bytes = text.string.multi_byte;
+    const std::size_t size = bytes != nullptr ? std::strlen(bytes) : 0;
+    std::mbstate_t shift{};
+    for (std::size_t at = 0; at < size;) {
+        wchar_t wide = 0;
+        const std::size_t used = std::mbrtowc(&wide, bytes + at, size - at, &shift);
+        if (used == 0) break;
+        if (used > size - at) {  // (size_t)-1 and -2: not a character of the locale's
+            characters.push_back(U'\xFFFD');
+            shift = std::mbstate_t{};
+            ++at;
+            continue;
+        }
+        characters.push_back(static_cast<char32_t>(wide));
+        at += used;
+    }
+    return characters;
+}
+
+// The server's callbacks, for the context in use only. Xlib is C: nothing may
+// be thrown back through it.
+Bool PreeditStart(XIC ic, XPointer, XPointer) {
+    if (ic == The().ic) {
+        TheComposing().text.Clear();
+        toolkit::Guarded(ShowComposing);
+    }
+    return -1;  // no limit on its length
+}
+
+Bool PreeditDone(XIC ic, XPointer, XPointer) {
+    if (ic == The().ic) {
+        TheComposing().text.Clear();
+        toolkit::Guarded(ShowComposing);
+    }
+    return True;
+}
+
+Bool PreeditDraw(XIC ic, XPointer, XPointer data) {
+    if (ic != The().ic || data == nullptr) return False;
+    const auto& draw = *reinterpret_cast<const XIMPreeditDrawCallbackStruct*>(data);
+    toolkit::Guarded([&] {
+        TComposition& text = TheComposing().text;
+        // A text without a string changes only how the characters look.
+        const bool lookOnly = draw.text != nullptr && draw.text->string.multi_byte == nullptr &&
+                              draw.text->feedback != nullptr;
+        if (lookOnly) {
+            text.MoveCaret(draw.caret);
+        } else {
+            text.Replace(draw.chg_first, draw.chg_length, draw.text != nullptr ? Characters(*draw.text) : U"",
+                         draw.caret);
+        }
+        ShowComposing();
+    });
+    return True;
+}
+
+Bool PreeditCaret(XIC ic, XPointer, XPointer data) {
+    if (ic != The().ic || data == nullptr) return False;
+    auto& caret = *reinterpret_cast<XIMPreeditCaretCallbackStruct*>(data);
+    TComposition& text = TheComposing().text;
+    const long now = static_cast<long>(text.Caret());
+    long to = now;
+    switch (caret.direction) {
+        case XIMAbsolutePosition: to = caret.position; break;
+        case XIMForwardChar: to = now + 1; break;
+        case XIMBackwardChar: to = now - 1; break;
+        case XIMLineStart: to = 0; break;
+        case XIMLineEnd: to = static_cast<long>(text.Size()); break;
+        default: break;  // by words or lines: a composition is one short line
+    }
+    text.MoveCaret(to);
+    caret.position = static_cast<int>(text.Caret());  // told back to the server
+    toolkit::Guarded(ShowComposing);
+    return True;
+}
+
+// A context that composes on the spot, where the server offers one; none else.
+XIC OnTheSpotContext(XIM im, Window xid) {
+    const XIMStyle* style =
+        std::find_if(std::begin(kOnTheSpot), std::end(kOnTheSpot), [im](XIMStyle s) { return Supports(im, s); });
+    if (style == std::end(kOnTheSpot)) return nullptr;
+    static bool resetChecked = false;
+    if (!resetChecked) Fl::add_check(ResetGivenUp, nullptr);
+    resetChecked = true;
+    XICCallback start{nullptr, PreeditStart}, done{nullptr, PreeditDone}, draw{nullptr, PreeditDraw},
+        caret{nullptr, PreeditCaret};
+    XVaNestedList preedit = XVaCreateNestedList(0, XNPreeditStartCallback, &start, XNPreeditDoneCallback, &done,
+                                                XNPreeditDrawCallback, &draw, XNPreeditCaretCallback, &caret, nullptr);
+    XIC ic = XCreateIC(im, XNInputStyle, *style, XNClientWindow, xid, XNFocusWindow, xid, XNPreeditAttributes,
+                       preedit, nullptr);
+    XFree(preedit);
+    Composing& composing = TheComposing();
+    composing.onTheSpot = ic != nullptr;
+    composing.text.Clear();
+    return ic;
+}
+
 // The font set the server is told to compose in: the common fixed face, or the
 // one a display without core fonts still has.
 XFontSet PreeditFontSet(Display* display) {
@@ -246,6 +424,10 @@ bool LostWhileOpening(XIM& im, XIC& ic) {
 
 XIC CreateContext(Display* display, XIM im, Window xid, bool overTheSpot) {
     State& state = The();
+    if (XIC ic = OnTheSpotContext(im, xid); ic != nullptr || state.lost) {
+        state.overTheSpot = false;
+        return ic;
+    }
     if (overTheSpot && PreeditFontSet(display) != nullptr) {
         XPoint spot{0, 0};
         CaretSpot(spot);
@@ -493,12 +675,18 @@ void TakeOverInputMethod() {
     Fl::add_check(AfterKeys, nullptr);
 }
 
-void WantInputMethod(const void* control, TCaretSpot spot) {
+void WantInputMethod(const void* control, TCaretSpot spot, TShowComposing show) {
     State& state = The();
+    if (control != state.typing) GiveUpComposition();
     state.typing = control;
     state.typingSpot = std::move(spot);
+    TheComposing().show = std::move(show);
     state.wanted = true;
     if (state.drawn) Open();
+}
+
+void LeaveInputControl(const void* control) {
+    if (The().typing == control) GiveUpComposition();
 }
 
 void ForgetInputControl(const void* control) {
@@ -506,6 +694,8 @@ void ForgetInputControl(const void* control) {
     if (state.typing != control) return;
     state.typing = nullptr;
     state.typingSpot = nullptr;
+    TheComposing().show = nullptr;  // first: the control is half gone
+    GiveUpComposition();
 }
 
 void FirstFrameDrawn() {
