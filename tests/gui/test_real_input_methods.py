@@ -1,6 +1,7 @@
 """Vantorel under the X input methods people type Japanese with, each from
 Debian and started as its users start it: fcitx5 with a profile that holds
-anthy, ibus-daemon with its X server under the session bus, uim-xim with anthy.
+anthy, ibus-daemon with its X server under the session bus (also without its
+panel, which leaves each window to draw what is composed), uim-xim with anthy.
 Judged beside the GTK 3 reference window under the same input method: digits
 committed in one piece are typed into the crystal field, and what is being
 composed shows at the caret of either text control, and once given up leaves
@@ -76,6 +77,11 @@ class InputMethod:
     name = ""
     # Whether the GTK window's typing through it is steady enough to judge by.
     reference_types = True
+
+    @property
+    def label(self):
+        """What its screenshots are named by."""
+        return self.name
 
     def __init__(self, x, home):
         self.x, self.home = x, home
@@ -159,6 +165,8 @@ class IBus(InputMethod):
 class IBusWithoutPanel(IBus):
     """ibus without its panel, which is what draws an over-the-spot composition:
     a window sees what is composed only where it draws it itself."""
+
+    label = "ibus-without-panel"
 
     def command(self):
         return super().command() + ["--panel", "disable"]
@@ -245,7 +253,7 @@ class RealInputMethodCase(unittest.TestCase):
                 app = self.start(args)
                 self.x.click(app.window, *field_point)
                 self.x.key("Home")
-                shot = os.path.join(SCREENSHOTS, f"im-{self.im.name}-{name[0]}-commit.png")
+                shot = os.path.join(SCREENSHOTS, f"im-{self.im.label}-{name[0]}-commit.png")
                 field_now = lambda: pixels(self.x.screenshot(shot, app.window), *field)
                 before = field_now()
                 self.im.on()
@@ -269,7 +277,7 @@ class RealInputMethodCase(unittest.TestCase):
                     self.x.click(app.window, *point)
                     self.x.key("Home")
                     self.im.on()
-                    shot = os.path.join(SCREENSHOTS, f"im-{self.im.name}-{name[0]}-{left}.png")
+                    shot = os.path.join(SCREENSHOTS, f"im-{self.im.label}-{name[0]}-{left}.png")
                     before = self.x.screenshot(shot.replace(".png", "-before.png"))
                     self.x.type("ni")
                     composing = wait_for(lambda: changed_area(before, self.x.screenshot(shot)) and shot,
