@@ -40,8 +40,8 @@
 // gives XNSpotLocation no use in that style (its table of attributes drops it
 // unsent), so the server places a candidate window of its own as it does GTK's.
 // When the keyboard leaves the control, what was being composed there is given
-// up: the server is told to reset (after the event that moved the focus, never
-// inside another wait of Xlib's), and what it hands back is not typed.
+// up: the toolkit resets the context whenever the focus moves (Fl::focus, by
+// XmbResetIC, what the server hands back not typed), and nothing shows.
 //
 // Else, where the server supports it, the context is over-the-spot: the server shows
 // what is being composed, and its candidates, at the spot given, which follows
@@ -242,7 +242,6 @@ bool CaretSpot(XPoint& spot) {
 struct Composing {
     TComposition text;    // as the server last drew it
     bool onTheSpot = false;  // the context in use composes on the spot
-    bool resetDue = false;   // a composition was given up: the server is to forget it
     TShowComposing show;  // of the control whose caret is followed
 };
 
@@ -260,30 +259,18 @@ void ShowComposing() {
 void EndComposition() {
     Composing& composing = TheComposing();
     composing.onTheSpot = false;
-    composing.resetDue = false;
     if (composing.text.Empty()) return;
     composing.text.Clear();
     toolkit::Guarded(ShowComposing);
 }
 
-// Nothing shows any more, and the server is told to forget it once the event
-// that moved the focus is handled.
+// The keyboard left the control: nothing shows any more (the toolkit has told
+// the server to forget it).
 void GiveUpComposition() {
     Composing& composing = TheComposing();
     if (composing.text.Empty()) return;
     composing.text.Clear();
-    composing.resetDue = composing.onTheSpot;
     ShowComposing();
-}
-
-void ResetGivenUp(void*) {
-    const State& state = The();
-    Composing& composing = TheComposing();
-    if (!composing.resetDue) return;
-    composing.resetDue = false;
-    if (state.ic == nullptr || state.lost || !composing.onTheSpot) return;
-    // What the server hands back was not typed: it is given up.
-    if (char* left = XmbResetIC(state.ic)) XFree(left);
 }
 
 // The characters of a text the server drew: Xlib gives them in the locale's
@@ -379,9 +366,6 @@ XIC OnTheSpotContext(XIM im, Window xid) {
     const XIMStyle* style =
         std::find_if(std::begin(kOnTheSpot), std::end(kOnTheSpot), [im](XIMStyle s) { return Supports(im, s); });
     if (style == std::end(kOnTheSpot)) return nullptr;
-    static bool resetChecked = false;
-    if (!resetChecked) Fl::add_check(ResetGivenUp, nullptr);
-    resetChecked = true;
     XICCallback start{nullptr, PreeditStart}, done{nullptr, PreeditDone}, draw{nullptr, PreeditDraw},
         caret{nullptr, PreeditCaret};
     XVaNestedList preedit = XVaCreateNestedList(0, XNPreeditStartCallback, &start, XNPreeditDoneCallback, &done,

@@ -312,6 +312,32 @@ class IBusTest(RealInputMethodCase):
 class IBusWithoutPanelTest(RealInputMethodCase):
     peer = IBusWithoutPanel
 
+    def test_what_is_composed_is_given_up_when_the_keyboard_leaves_the_control(self):
+        app = self.start([EXE])
+        shot = os.path.join(SCREENSHOTS, "im-ibus-without-panel-V-left.png")
+        now = lambda area, name="": pixels(self.x.screenshot(shot.replace(".png", f"{name}.png"), app.window), *area)
+        self.x.click(app.window, *RESULTS)
+        self.x.key("ctrl+a", "Delete")
+        self.x.click(app.window, *FIELD_START)
+        field, results = now(FIELD), now(MEMO)  # each as it is without anything composed
+        self.x.click(app.window, *RESULTS)
+        self.im.on()
+        typing = now(MEMO)
+        self.x.type("ni")
+        wait_for(lambda: now(MEMO, "-composing") != typing, "the composition in the results area")
+        # The keyboard goes to the field: nothing composed shows in either.
+        self.x.click(app.window, *FIELD_START)
+        wait_for(lambda: (now(FIELD), now(MEMO)) == (field, results), "the composition to go")
+        # Back in the results area the server starts afresh: what is committed
+        # is only what is composed now.
+        self.x.click(app.window, *RESULTS)
+        self.x.type("ki")
+        composing = wait_for(lambda: (lambda seen: seen != typing and seen)(now(MEMO)), "the next composition")
+        self.x.key("Return")
+        wait_for(lambda: now(MEMO) != composing, "the commit")
+        self.im.off()
+        self.assertEqual(unicodedata.normalize("NFKC", self.x.read_text_area(app.window, RESULTS)), "\u304d")
+
 
 class UimTest(RealInputMethodCase):
     peer = Uim
