@@ -241,7 +241,6 @@ bool CaretSpot(XPoint& spot) {
 
 struct Composing {
     TComposition text;    // as the server last drew it
-    bool onTheSpot = false;  // the context in use composes on the spot
     TShowComposing show;  // of the control whose caret is followed
 };
 
@@ -258,7 +257,6 @@ void ShowComposing() {
 // The server's context is gone or replaced: nothing is being composed.
 void EndComposition() {
     Composing& composing = TheComposing();
-    composing.onTheSpot = false;
     if (composing.text.Empty()) return;
     composing.text.Clear();
     toolkit::Guarded(ShowComposing);
@@ -373,9 +371,7 @@ XIC OnTheSpotContext(XIM im, Window xid) {
     XIC ic = XCreateIC(im, XNInputStyle, *style, XNClientWindow, xid, XNFocusWindow, xid, XNPreeditAttributes,
                        preedit, nullptr);
     XFree(preedit);
-    Composing& composing = TheComposing();
-    composing.onTheSpot = ic != nullptr;
-    composing.text.Clear();
+    TheComposing().text.Clear();
     return ic;
 }
 
