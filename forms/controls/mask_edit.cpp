@@ -79,11 +79,12 @@ public:
         }
         const std::string& composing = edit_.Composing();
         if (focused && !composing.empty()) {
-            // Over the positions from the caret on, which its commit types over,
-            // the mask staying where it is; moved left as far as it must be to
-            // show whole.
+            // Over the positions its commit types over (from the selection's
+            // start or the caret on), the mask staying where it is; moved left
+            // as far as it must be to show whole.
             const int right = ix + iw - pad_, width = FacedWidth(composing, font_);
-            const int at = std::max(std::min(TextX(mask.Caret()), right - width), TextX(0));
+            const std::size_t from = mask.HasSelection() ? mask.SelectionStart() : mask.Caret();
+            const int at = std::max(std::min(TextX(from), right - width), TextX(0));
             DrawComposition(composing, edit_.ComposingCaret(), font_, {at, iy + 1, ih - 2, baseline});
         } else if (focused) {
             fl_color(ToFl(font_.Color));

@@ -217,12 +217,13 @@ public:
         redraw();
     }
 
-    // What is being composed shows inline at the caret: the rest of the caret's
-    // shown line moves right to make room for it (it is not in the buffer).
+    // What is being composed shows inline where its commit goes (the caret, or
+    // the start of the selection it replaces): the rest of that shown line
+    // moves right to make room for it (it is not in the buffer).
     void draw() override {
         Fl_Text_Editor::draw();
         const std::string& composing = memo_.Composing();
-        const int caret = insert_position();
+        const int caret = static_cast<int>(text_.HasSelection() ? text_.SelectionStart() : text_.Caret());
         int caretX = 0, caretY = 0;
         if (composing.empty() || Fl::focus() != this || !position_to_xy(caret, &caretX, &caretY)) return;
         char* rest = textBuffer.text_range(caret, line_end(line_start(caret), true));
