@@ -4,10 +4,11 @@ anthy, ibus-daemon with its X server under the session bus (also without its
 panel, which leaves each window to draw what is composed), uim-xim with anthy.
 Judged beside the GTK 3 reference window under the same input method: digits
 committed in one piece are typed into the crystal field, and what is being
-composed shows at the caret of either text control, and once given up leaves
-nothing typed. uim-xim is also stopped and killed while Vantorel waits for its
-answer to a key: that is passed over within a moment, and typing, the Compose
-key, the clipboard and the window manager's close go on. The display has no
+composed shows at the caret of either text control, and once given up (by
+Escape, or by leaving the control) leaves nothing typed. uim-xim is also
+stopped and killed while Vantorel waits for its answer to a key: that is passed
+over within a moment, and typing, the Compose key, the clipboard and the window
+manager's close go on. The display has no
 core fonts but the server's own, as a minimal desktop without xfonts-base."""
 
 import ctypes
