@@ -103,6 +103,8 @@ struct State {
     XIM im = nullptr;
     XIC ic = nullptr;
     Window focusWindow = None;
+    Window spotWindow = None;  // the on-the-spot context's focus window, at the caret
+    Window spotParent = None;  // the toolkit's window it lies in
     bool wanted = false;      // a text control has had the keyboard
     bool drawn = false;       // the first frame is on the screen
     bool tried = false;       // opened, or found unusable, for this run
@@ -111,8 +113,9 @@ struct State {
     bool leftAlone = false;   // an input method of a lost server is still registered with Xlib
     XFontSet fontSet = nullptr;
     bool overTheSpot = false;
+    bool onTheSpot = false;
     XPoint spot{-1, -1};
-    bool keysSent = false;  // keys went to the server since the spot was last given
+    bool keysSent = false;  // keys went to the server since the spot was last given or the spot window moved
     const void* typing = nullptr;  // the text control whose caret is followed
     TCaretSpot typingSpot;
     void (*warning)(const char*, ...) = nullptr;  // the toolkit's, while it opens the display
@@ -359,16 +362,44 @@ Bool PreeditCaret(XIC ic, XPointer, XPointer data) {
     return True;
 }
 
+// The focus window of a context that composes on the spot, in the toolkit's
+// window xid (the one with the keyboard): an input-only child, never mapped,
+// whose place a server reads. It goes with its parent: its end is watched for.
+Window SpotWindow(Display* display, Window xid) {
+    State& state = The();
+    if (state.spotWindow != None && state.spotParent == xid) return state.spotWindow;
+    XPoint spot{0, 1};
+    CaretSpot(spot);
+    if (state.spotWindow != None) {
+        XReparentWindow(display, state.spotWindow, xid, spot.x, spot.y - 1);
+    } else {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = StructureNotifyMask;
+        state.spotWindow = XCreateWindow(display, xid, spot.x, spot.y - 1, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                                         CWEventMask, &attributes);
+    }
+    state.spotParent = xid;
+    state.spot = spot;
+    return state.spotWindow;
+}
+
+// Whether the context in use has the spot window for its focus window.
+bool OnSpotWindow() {
+    const State& state = The();
+    return state.spotWindow != None && state.focusWindow == state.spotWindow;
+}
+
 // A context that composes on the spot, where the server offers one; none else.
-XIC OnTheSpotContext(XIM im, Window xid) {
+XIC OnTheSpotContext(Display* display, XIM im, Window xid) {
     const XIMStyle* style =
         std::find_if(std::begin(kOnTheSpot), std::end(kOnTheSpot), [im](XIMStyle s) { return Supports(im, s); });
     if (style == std::end(kOnTheSpot)) return nullptr;
+    const Window focus = SpotWindow(display, xid);
     XICCallback start{nullptr, PreeditStart}, done{nullptr, PreeditDone}, draw{nullptr, PreeditDraw},
         caret{nullptr, PreeditCaret};
     XVaNestedList preedit = XVaCreateNestedList(0, XNPreeditStartCallback, &start, XNPreeditDoneCallback, &done,
                                                 XNPreeditDrawCallback, &draw, XNPreeditCaretCallback, &caret, nullptr);
-    XIC ic = XCreateIC(im, XNInputStyle, *style, XNClientWindow, xid, XNFocusWindow, xid, XNPreeditAttributes,
+    XIC ic = XCreateIC(im, XNInputStyle, *style, XNClientWindow, xid, XNFocusWindow, focus, XNPreeditAttributes,
                        preedit, nullptr);
     XFree(preedit);
     TheComposing().text.Clear();
@@ -402,10 +433,15 @@ bool LostWhileOpening(XIM& im, XIC& ic) {
     return true;
 }
 
-XIC CreateContext(Display* display, XIM im, Window xid, bool overTheSpot) {
+// The context, and the window it is focused on.
+XIC CreateContext(Display* display, XIM im, Window xid, bool overTheSpot, Window& focus) {
     State& state = The();
-    if (XIC ic = OnTheSpotContext(im, xid); ic != nullptr || state.lost) {
+    focus = xid;
+    state.onTheSpot = false;
+    if (XIC ic = OnTheSpotContext(display, im, xid); ic != nullptr || state.lost) {
         state.overTheSpot = false;
+        state.onTheSpot = ic != nullptr;
+        focus = state.spotWindow;
         return ic;
     }
     if (overTheSpot && PreeditFontSet(display) != nullptr) {
@@ -436,6 +472,7 @@ void Open() {
     const std::string server = state.passedOver ? "" : ServerName(state.userModifiers);
     XIM im = nullptr;
     XIC ic = nullptr;
+    Window focus = xid;
     if (!server.empty()) {
         Window owner = None;
         const Server answer = AskServer(display, server, owner);
@@ -445,7 +482,7 @@ void Open() {
             state.serverWindow = owner;
             WatchServerWindow(display, owner);
             im = OpenWith(display, state.userModifiers.c_str());
-            if (im != nullptr && !state.lost) ic = CreateContext(display, im, xid, Supports(im, kOverTheSpot));
+            if (im != nullptr && !state.lost) ic = CreateContext(display, im, xid, Supports(im, kOverTheSpot), focus);
             if (!LostWhileOpening(im, ic) && ic == nullptr && im != nullptr) {
                 XCloseIM(im);
                 im = nullptr;
@@ -457,12 +494,12 @@ void Open() {
         state.serverWindow = None;
         // Modifiers that name no server may still reach one: the default server.
         im = OpenWith(display, server.empty() && !state.passedOver ? state.userModifiers.c_str() : kXlibsOwn);
-        if (im != nullptr && !state.lost) ic = CreateContext(display, im, xid, false);
+        if (im != nullptr && !state.lost) ic = CreateContext(display, im, xid, false, focus);
         LostWhileOpening(im, ic);
         if (ic == nullptr) {
             if (im != nullptr) XCloseIM(im);
             im = OpenWith(display, kXlibsOwn);
-            if (im != nullptr) ic = CreateContext(display, im, xid, false);
+            if (im != nullptr) ic = CreateContext(display, im, xid, false, focus);
         }
         if (ic == nullptr) {
             if (im != nullptr) XCloseIM(im);
@@ -481,19 +518,28 @@ void Open() {
     XSetICFocus(ic);
     state.im = im;
     state.ic = ic;
-    state.focusWindow = xid;
+    state.focusWindow = focus;
     fl_xim_ic = ic;
 }
 
-// Tells an over-the-spot server where the caret is now: before a key when it
-// moved, or whenever told to.
+// Tells the server where the caret is now: before a key when it moved, or
+// whenever told to. An over-the-spot server is given the spot; one composing on
+// the spot reads the place of the focus window whenever it is set, as GTK's
+// clients set it, so the window moves to the caret and is set again.
 void FollowCaret(bool always) {
     State& state = The();
     XPoint spot;
-    if (!state.overTheSpot || state.lost || !CaretSpot(spot)) return;
+    if (!(state.overTheSpot || OnSpotWindow()) || state.lost || !CaretSpot(spot)) return;
     if (!always && spot.x == state.spot.x && spot.y == state.spot.y) return;
     state.spot = spot;
     state.keysSent = false;
+    if (!state.overTheSpot) {
+        // Its bottom-left corner at the caret's foot: where a server given no
+        // spot places its candidates.
+        XMoveWindow(fl_display, state.spotWindow, spot.x, spot.y - 1);
+        XSetICValues(state.ic, XNFocusWindow, state.spotWindow, nullptr);
+        return;
+    }
     XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
     XSetICValues(state.ic, XNPreeditAttributes, preedit, nullptr);
     XFree(preedit);
@@ -523,6 +569,26 @@ bool ProtocolMessage(const XEvent& event) {
     return event.xclient.message_type == protocol || event.xclient.message_type == moreData;
 }
 
+// Keys come to the toolkit's window, where the toolkit filters them; the
+// context's filters are the spot window's, which never has the keyboard. A key
+// is filtered there first, and one the server puts back (a commit, or a key it
+// did not take) comes on the spot window: filtered there too (which tells Xlib
+// it came back), it goes on to the toolkit as its own window's, for the toolkit's
+// lookup to read.
+int FilterThroughSpotWindow(XEvent& event) {
+    const State& state = The();
+    if (!OnSpotWindow() || (event.type != KeyPress && event.type != KeyRelease)) return 0;
+    if (event.xany.window == state.spotParent) {
+        XEvent copy = event;
+        copy.xkey.window = state.spotWindow;
+        return XFilterEvent(&copy, state.spotWindow) ? 1 : 0;
+    }
+    if (event.xany.window != state.spotWindow) return 0;
+    if (XFilterEvent(&event, state.spotWindow)) return 1;
+    event.xkey.window = state.spotParent;
+    return 0;
+}
+
 int KeepInputContext(void* raw, void*) {
     State& state = The();
     XEvent& event = *static_cast<XEvent*>(raw);
@@ -532,12 +598,18 @@ int KeepInputContext(void* raw, void*) {
     if (state.ic == nullptr) return 0;
     if (state.leftAlone && state.server.empty() && ProtocolMessage(event)) return 1;
     if (event.type == DestroyNotify && fl_find(event.xany.window) == nullptr) {
+        if (event.xdestroywindow.window == state.spotWindow) state.spotWindow = state.spotParent = None;
         XFilterEvent(&event, None);
         return 1;
     }
-    if (event.type == FocusIn && event.xany.window != state.focusWindow && fl_find(event.xany.window) != nullptr) {
-        state.focusWindow = event.xany.window;
-        XSetICValues(state.ic, XNFocusWindow, state.focusWindow, nullptr);
+    // The context follows the keyboard from window to window; in the one it
+    // composes on the spot for, through the spot window.
+    if (event.type == FocusIn && fl_find(event.xany.window) != nullptr) {
+        const Window focus = state.onTheSpot ? SpotWindow(event.xany.display, event.xany.window) : event.xany.window;
+        if (focus != state.focusWindow) {
+            state.focusWindow = focus;
+            XSetICValues(state.ic, XNFocusWindow, focus, nullptr);
+        }
     }
     if (event.type == KeyPress) {
         FollowCaret(false);
@@ -545,9 +617,9 @@ int KeepInputContext(void* raw, void*) {
             ReplaceLost();
             fl_xim_ic = state.ic;
         }
-        state.keysSent = state.overTheSpot;
+        state.keysSent = state.overTheSpot || OnSpotWindow();
     }
-    return 0;
+    return FilterThroughSpotWindow(event);
 }
 
 // ----- Xlib's waits for a server
