@@ -302,12 +302,52 @@ class RealInputMethodCase(unittest.TestCase):
                     app.stop()
 
 
+    def candidates_show_at_the_caret_of_either_control(self, convert):
+        """What is composed of "ni" is converted (convert types the keys that open
+        the server's list of candidates): the list appears beside or below what is
+        composed, at the caret, in either of Vantorel's controls, not below the
+        window's corner. The GTK window's field takes digits only, what is
+        composed there included: its results area is the one judged."""
+        for name, args, controls in self.programs():
+            for point, control in controls:
+                if control == GTK_FIELD:
+                    continue
+                with self.subTest(program=name, control=control[:2]):
+                    app = self.start(args)
+                    self.x.click(app.window, *point)
+                    self.x.key("Home")
+                    self.im.on()
+                    shot = os.path.join(SCREENSHOTS, f"im-{self.im.label}-{name[0]}-{control[0]}-candidates.png")
+                    before = self.x.screenshot(shot.replace(".png", "-before.png"))
+                    self.x.type("ni")
+                    composed = wait_for(lambda: changed_area(before, self.x.screenshot(shot)), "the composition")
+                    shown = set(self.x.menu_windows())
+                    convert()
+                    listed = shot.replace(".png", "-listed.png")
+                    lists = wait_for(lambda: (set(self.x.menu_windows()) - shown) and changed_area(
+                        shot, self.x.screenshot(listed)) and set(self.x.menu_windows()) - shown,
+                        "the list of candidates")
+                    at = [(g["x"], g["y"]) for g in map(self.x.geometry, lists)]
+                    left, top, width, height = composed
+                    # Beside or below the caret's line, where the composition shows.
+                    self.assertTrue(any(left - 40 <= x <= left + width + 40 and top - 8 <= y <= top + height +
+                                        BELOW_CARET for x, y in at),
+                                    f"{name}: candidates at {at}, the composition at {composed}")
+                    self.x.key("Escape", "Escape", "Escape")
+                    self.im.off()
+                    app.stop()
+
+
 class Fcitx5Test(RealInputMethodCase):
     peer = Fcitx5
 
 
 class IBusTest(RealInputMethodCase):
     peer = IBus
+
+    def test_candidates_show_at_the_caret_of_either_control(self):
+        # Anthy opens its list at the second conversion.
+        self.candidates_show_at_the_caret_of_either_control(lambda: self.x.key("space", "space"))
 
 
 class IBusWithoutPanelTest(RealInputMethodCase):
