@@ -115,7 +115,7 @@ struct State {
     bool overTheSpot = false;
     bool onTheSpot = false;
     XPoint spot{-1, -1};
-    bool keysSent = false;  // keys went to the server since the spot was last given or the spot window moved
+    bool keysSent = false;  // keys went to the server since the spot was last given
     const void* typing = nullptr;  // the text control whose caret is followed
     TCaretSpot typingSpot;
     void (*warning)(const char*, ...) = nullptr;  // the toolkit's, while it opens the display
@@ -362,22 +362,20 @@ Bool PreeditCaret(XIC ic, XPointer, XPointer data) {
     return True;
 }
 
-// The focus window of a context that composes on the spot, in the toolkit's
-// window xid (the one with the keyboard): an input-only child, never mapped,
-// whose place a server reads. It goes with its parent: its end is watched for.
+// The client and focus window of a context that composes on the spot, in the
+// toolkit's window xid: an input-only child, never mapped, whose place a server
+// reads (ibus that of the focus window, uim-xim that of the client window), as
+// GTK gives each text widget a window of its own. It goes with its parent: its
+// end is watched for.
 Window SpotWindow(Display* display, Window xid) {
     State& state = The();
     if (state.spotWindow != None && state.spotParent == xid) return state.spotWindow;
     XPoint spot{0, 1};
     CaretSpot(spot);
-    if (state.spotWindow != None) {
-        XReparentWindow(display, state.spotWindow, xid, spot.x, spot.y - 1);
-    } else {
-        XSetWindowAttributes attributes{};
-        attributes.event_mask = StructureNotifyMask;
-        state.spotWindow = XCreateWindow(display, xid, spot.x, spot.y - 1, 1, 1, 0, 0, InputOnly, CopyFromParent,
-                                         CWEventMask, &attributes);
-    }
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = StructureNotifyMask;
+    state.spotWindow = XCreateWindow(display, xid, spot.x, spot.y - 1, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                                     CWEventMask, &attributes);
     state.spotParent = xid;
     state.spot = spot;
     return state.spotWindow;
@@ -399,7 +397,7 @@ XIC OnTheSpotContext(Display* display, XIM im, Window xid) {
         caret{nullptr, PreeditCaret};
     XVaNestedList preedit = XVaCreateNestedList(0, XNPreeditStartCallback, &start, XNPreeditDoneCallback, &done,
                                                 XNPreeditDrawCallback, &draw, XNPreeditCaretCallback, &caret, nullptr);
-    XIC ic = XCreateIC(im, XNInputStyle, *style, XNClientWindow, xid, XNFocusWindow, focus, XNPreeditAttributes,
+    XIC ic = XCreateIC(im, XNInputStyle, *style, XNClientWindow, focus, XNFocusWindow, focus, XNPreeditAttributes,
                        preedit, nullptr);
     XFree(preedit);
     TheComposing().text.Clear();
@@ -605,7 +603,8 @@ int KeepInputContext(void* raw, void*) {
     // The context follows the keyboard from window to window; in the one it
     // composes on the spot for, through the spot window.
     if (event.type == FocusIn && fl_find(event.xany.window) != nullptr) {
-        const Window focus = state.onTheSpot ? SpotWindow(event.xany.display, event.xany.window) : event.xany.window;
+        const bool throughSpot = state.onTheSpot && state.spotWindow != None && event.xany.window == state.spotParent;
+        const Window focus = throughSpot ? state.spotWindow : event.xany.window;
         if (focus != state.focusWindow) {
             state.focusWindow = focus;
             XSetICValues(state.ic, XNFocusWindow, focus, nullptr);
@@ -617,7 +616,10 @@ int KeepInputContext(void* raw, void*) {
             ReplaceLost();
             fl_xim_ic = state.ic;
         }
-        state.keysSent = state.overTheSpot || OnSpotWindow();
+        // Not again after the keys on the spot: uim-xim, asked for values while
+        // it waits for the answer to a move of the caret in what is composed,
+        // answers no key after.
+        state.keysSent = state.overTheSpot;
     }
     return FilterThroughSpotWindow(event);
 }
