@@ -58,7 +58,7 @@ vantorel_gui_test_packages=(
   dbus-daemon at-spi2-core python3-pyatspi orca speech-dispatcher-espeak-ng
   weston xwayland
   xfce4-settings xfce4-clipman
-  fcitx5 fcitx5-anthy ibus ibus-anthy uim-xim uim-anthy fonts-ipafont-gothic
+  fcitx5 fcitx5-anthy ibus ibus-anthy uim-xim uim-anthy uim-gtk3 fonts-ipafont-gothic
 )
 
 vantorel_ensure_packages() {

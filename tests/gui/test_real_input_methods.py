@@ -180,6 +180,9 @@ class Uim(InputMethod):
     reference_types = False
 
     def command(self):
+        # Debian's uim-xim asks for a list of candidates from a program no package
+        # installs (uim-candwin): its users name uim-gtk3's.
+        self.env["UIM_CANDWIN_PROG"] = "uim-candwin-gtk3"
         return ["uim-xim", "--engine=anthy-utf8"]
 
     def on(self):
@@ -307,7 +310,9 @@ class RealInputMethodCase(unittest.TestCase):
         the server's list of candidates): the list appears beside or below what is
         composed, at the caret, in either of Vantorel's controls, not below the
         window's corner. The GTK window's field takes digits only, what is
-        composed there included: its results area is the one judged."""
+        composed there included: its results area is the one judged, and uim-xim
+        places the list at the corner of the text view's window, not its caret:
+        there the list is judged to be at the control."""
         for name, args, controls in self.programs():
             for point, control in controls:
                 if control == GTK_FIELD:
@@ -328,10 +333,16 @@ class RealInputMethodCase(unittest.TestCase):
                         shot, self.x.screenshot(listed)) and set(self.x.menu_windows()) - shown,
                         "the list of candidates")
                     at = [(g["x"], g["y"]) for g in map(self.x.geometry, lists)]
-                    left, top, width, height = composed
-                    # Beside or below the caret's line, where the composition shows.
-                    self.assertTrue(any(left - 40 <= x <= left + width + 40 and top - 8 <= y <= top + height +
-                                        BELOW_CARET for x, y in at),
+                    if name == "Vantorel":
+                        # Beside or below the caret's line, where the composition shows.
+                        left, top, width, height = composed
+                        left, top, width = left - 40, top - 8, width + 80
+                    else:
+                        origin = self.x.geometry(app.window)
+                        left, top, width, height = control
+                        left, top = left + origin["x"] - 8, top + origin["y"]
+                    self.assertTrue(any(left <= x <= left + width and top <= y <= top + height + BELOW_CARET
+                                        for x, y in at),
                                     f"{name}: candidates at {at}, the composition at {composed}")
                     self.x.key("Escape", "Escape", "Escape")
                     self.im.off()
@@ -382,6 +393,9 @@ class IBusWithoutPanelTest(RealInputMethodCase):
 
 class UimTest(RealInputMethodCase):
     peer = Uim
+
+    def test_candidates_show_at_the_caret_of_either_control(self):
+        self.candidates_show_at_the_caret_of_either_control(lambda: self.x.key("space", "space"))
 
     def typing_goes_on(self, app):
         """Digits in the field, composed characters in the results area, read back
