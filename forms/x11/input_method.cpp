@@ -38,7 +38,15 @@
 // callbacks, text in the locale's multibyte encoding), and the text control that
 // has the keyboard draws it at its caret itself; no font set is needed. Xlib
 // gives XNSpotLocation no use in that style (its table of attributes drops it
-// unsent), so the server places a candidate window of its own as it does GTK's.
+// unsent): a server places its candidates at the bottom-left corner of the
+// context's focus window (ibus) or client window (uim-xim). So, as GTK gives
+// each text widget a window of its own, that context's client and focus window
+// is an input-only child of the toolkit's window, never mapped, whose corner is
+// moved to the foot of the caret and set again (the server reads its place
+// then) before a key when the caret moved. Xlib filters keys for the context on
+// that window only, and the keys come to the toolkit's: each is filtered there
+// first as the child's, and what the server puts back on the child (a commit, a
+// key it did not take) goes on to the toolkit as its own window's.
 // When the keyboard leaves the control, what was being composed there is given
 // up: the toolkit resets the context whenever the focus moves (Fl::focus, by
 // XmbResetIC, what the server hands back not typed), and nothing shows.
