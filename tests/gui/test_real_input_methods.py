@@ -309,10 +309,34 @@ class RealInputMethodCase(unittest.TestCase):
         """What is composed of "ni" is converted (convert types the keys that open
         the server's list of candidates): the list appears beside or below what is
         composed, at the caret, in either of Vantorel's controls, not below the
-        window's corner. The GTK window's field takes digits only, what is
-        composed there included: its results area is the one judged, and uim-xim
-        places the list at the corner of the text view's window, not its caret:
-        there the list is judged to be at the control."""
+        window's corner, and there again once the window has moved. The GTK
+        window's field takes digits only, what is composed there included: its
+        results area is the one judged, and uim-xim places the list at the
+        corner of the text view's window, not its caret: there the list is
+        judged to be at the control."""
+        def list_at_the_caret(app, name, control, shot):
+            before = self.x.screenshot(shot.replace(".png", "-before.png"))
+            self.x.type("ni")
+            composed = wait_for(lambda: changed_area(before, self.x.screenshot(shot)), "the composition")
+            shown = set(self.x.menu_windows())
+            convert()
+            listed = shot.replace(".png", "-listed.png")
+            lists = wait_for(lambda: (set(self.x.menu_windows()) - shown) and changed_area(
+                shot, self.x.screenshot(listed)) and set(self.x.menu_windows()) - shown, "the list of candidates")
+            at = [(g["x"], g["y"]) for g in map(self.x.geometry, lists)]
+            if name == "Vantorel":
+                # Beside or below the caret's line, where the composition shows.
+                left, top, width, height = composed
+                left, top, width = left - 40, top - 8, width + 80
+            else:
+                origin = self.x.geometry(app.window)
+                left, top, width, height = control
+                left, top = left + origin["x"] - 8, top + origin["y"]
+            self.assertTrue(any(left <= x <= left + width and top <= y <= top + height + BELOW_CARET
+                                for x, y in at), f"{name}: candidates at {at}, the composition at {composed}")
+            self.x.key("Escape", "Escape", "Escape")
+            wait_for(lambda: not set(self.x.menu_windows()) - shown, "the list to close")
+
         for name, args, controls in self.programs():
             for point, control in controls:
                 if control == GTK_FIELD:
@@ -323,28 +347,12 @@ class RealInputMethodCase(unittest.TestCase):
                     self.x.key("Home")
                     self.im.on()
                     shot = os.path.join(SCREENSHOTS, f"im-{self.im.label}-{name[0]}-{control[0]}-candidates.png")
-                    before = self.x.screenshot(shot.replace(".png", "-before.png"))
-                    self.x.type("ni")
-                    composed = wait_for(lambda: changed_area(before, self.x.screenshot(shot)), "the composition")
-                    shown = set(self.x.menu_windows())
-                    convert()
-                    listed = shot.replace(".png", "-listed.png")
-                    lists = wait_for(lambda: (set(self.x.menu_windows()) - shown) and changed_area(
-                        shot, self.x.screenshot(listed)) and set(self.x.menu_windows()) - shown,
-                        "the list of candidates")
-                    at = [(g["x"], g["y"]) for g in map(self.x.geometry, lists)]
-                    if name == "Vantorel":
-                        # Beside or below the caret's line, where the composition shows.
-                        left, top, width, height = composed
-                        left, top, width = left - 40, top - 8, width + 80
-                    else:
+                    list_at_the_caret(app, name, control, shot)
+                    if name == "Vantorel" and control == MEMO:
                         origin = self.x.geometry(app.window)
-                        left, top, width, height = control
-                        left, top = left + origin["x"] - 8, top + origin["y"]
-                    self.assertTrue(any(left <= x <= left + width and top <= y <= top + height + BELOW_CARET
-                                        for x, y in at),
-                                    f"{name}: candidates at {at}, the composition at {composed}")
-                    self.x.key("Escape", "Escape", "Escape")
+                        self.x.xdotool("windowmove", app.window, origin["x"] - 120, origin["y"] + 90)
+                        wait_for(lambda: self.x.geometry(app.window)["y"] == origin["y"] + 90, "the window to move")
+                        list_at_the_caret(app, name, control, shot.replace(".png", "-moved.png"))
                     self.im.off()
                     app.stop()
 
