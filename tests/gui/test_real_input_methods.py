@@ -318,16 +318,21 @@ class RealInputMethodCase(unittest.TestCase):
             before = self.x.screenshot(shot.replace(".png", "-before.png"))
             self.x.type("ni")
             composed = wait_for(lambda: changed_area(before, self.x.screenshot(shot)), "the composition")
-            shown = set(self.x.menu_windows())
+            # The server's windows and their places: the list opens in a window
+            # of its own, or in the one that shows what is composed (fcitx5's).
+            placed = lambda: {window: tuple(self.x.geometry(window).values()) for window in self.x.menu_windows()}
+            shown = placed()
             convert()
             listed = shot.replace(".png", "-listed.png")
-            lists = wait_for(lambda: (set(self.x.menu_windows()) - shown) and changed_area(
-                shot, self.x.screenshot(listed)) and set(self.x.menu_windows()) - shown, "the list of candidates")
-            at = [(g["x"], g["y"]) for g in map(self.x.geometry, lists)]
+            opened = lambda: [place for window, place in placed().items() if shown.get(window) != place]
+            lists = wait_for(lambda: opened() and changed_area(shot, self.x.screenshot(listed)) and opened(),
+                             "the list of candidates")
+            at = [place[:2] for place in lists]
             if name == "Vantorel":
-                # Beside or below the caret's line, where the composition shows.
+                # Beside or below the caret's line, where the composition shows
+                # (or around it, in the server's window that shows it).
                 left, top, width, height = composed
-                left, top, width = left - 40, top - 8, width + 80
+                left, top, width = left - 40, top - 16, width + 80
             else:
                 origin = self.x.geometry(app.window)
                 left, top, width, height = control
@@ -335,7 +340,7 @@ class RealInputMethodCase(unittest.TestCase):
             self.assertTrue(any(left <= x <= left + width and top <= y <= top + height + BELOW_CARET
                                 for x, y in at), f"{name}: candidates at {at}, the composition at {composed}")
             self.x.key("Escape", "Escape", "Escape")
-            wait_for(lambda: not set(self.x.menu_windows()) - shown, "the list to close")
+            wait_for(lambda: not set(placed().values()) & set(lists), "the list to close")
 
         for name, args, controls in self.programs():
             for point, control in controls:
@@ -359,6 +364,9 @@ class RealInputMethodCase(unittest.TestCase):
 
 class Fcitx5Test(RealInputMethodCase):
     peer = Fcitx5
+
+    def test_candidates_show_at_the_caret_of_either_control(self):
+        self.candidates_show_at_the_caret_of_either_control(lambda: self.x.key("space", "space"))
 
 
 class IBusTest(RealInputMethodCase):
