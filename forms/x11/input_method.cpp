@@ -111,7 +111,7 @@ struct State {
     XIM im = nullptr;
     XIC ic = nullptr;
     Window focusWindow = None;
-    Window spotWindow = None;  // the on-the-spot context's focus window, at the caret
+    Window spotWindow = None;  // the on-the-spot context's client and focus window, at the caret
     Window spotParent = None;  // the toolkit's window it lies in
     bool wanted = false;      // a text control has had the keyboard
     bool drawn = false;       // the first frame is on the screen
