@@ -3,8 +3,9 @@ Debian and started as its users start it: fcitx5 with a profile that holds
 anthy, ibus-daemon with its X server under the session bus (also without its
 panel, which leaves each window to draw what is composed), uim-xim with anthy.
 Judged beside the GTK 3 reference window under the same input method: digits
-committed in one piece are typed into the crystal field, and what is being
-composed shows at the caret of either text control, and once given up (by
+committed in one piece are typed into the crystal field, what is being
+composed, and the server's list of candidates for it (from uim-gtk3 for
+uim-xim), show at the caret of either text control, and once given up (by
 Escape, or by leaving the control) leaves nothing typed. uim-xim is also
 stopped and killed while Vantorel waits for its answer to a key: that is passed
 over within a moment, and typing, the Compose key, the clipboard and the window
