@@ -50,14 +50,15 @@ vantorel_cross_triple() {
 # dependencies; lintian and devscripts' hardening-check judge it as Debian does;
 # weston, on its X11 backend with Xwayland on top, is the Wayland desktop the
 # programs meet there). The input methods people type Japanese with are the real
-# X input-method servers the typing tests meet.
+# X input-method servers the typing tests meet, and a Japanese face shows what
+# they compose.
 vantorel_gui_test_packages=(
   xvfb xdotool xclip x11-utils x11-xserver-utils imagemagick openbox python3 desktop-file-utils appstream dpkg-dev file valgrind
   lintian devscripts
   dbus-daemon at-spi2-core python3-pyatspi orca speech-dispatcher-espeak-ng
   weston xwayland
   xfce4-settings xfce4-clipman
-  fcitx5 fcitx5-anthy ibus ibus-anthy uim-xim uim-anthy
+  fcitx5 fcitx5-anthy ibus ibus-anthy uim-xim uim-anthy uim-gtk3 fonts-ipafont-gothic
 )
 
 vantorel_ensure_packages() {

@@ -1,5 +1,6 @@
 // The controls' state apart from the toolkit: list items and selection, memo
-// lines, tab order, the label-for rule, and what a listener hears of changes.
+// lines, tab order, the label-for rule, what a listener hears of changes, and
+// what an input method composes, which is no part of a text control's text.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -12,6 +13,8 @@
 #include "forms/controls/form_loader.h"
 #include "forms/controls/labelling.h"
 #include "forms/controls/list_box.h"
+#include "forms/controls/mask_edit.h"
+#include "forms/controls/memo.h"
 #include "forms/rules/memo_rules.h"
 #include "loader_form.h"
 
@@ -327,6 +330,28 @@ TEST(ReplaceText, AsAPasteOrInPlaceARefusedEditMovesNothing) {
     EXPECT_TRUE(field.ReplaceText(2, 4, "99", forms::TReplace::AsPaste));
     EXPECT_EQ(field.Content(), "4099000  ");
     EXPECT_EQ(field.Caret(), 4u);  // after what was pasted
+}
+
+TEST(Composing, IsNoPartOfEitherTextControlsTextOrSelectionAndGoesWithTheKeyboard) {
+    forms::TMaskEdit field(nullptr);
+    field.SetEditMask("999999999;0; ");
+    field.SetText("4000000");
+    field.Select(0, 2);
+    forms::TMemo memo(nullptr);
+    memo.Lines().Add("BRG = 25");
+    for (forms::TTextControl* control : std::vector<forms::TTextControl*>{&field, &memo}) {
+        const std::string content = control->Content(), copied = control->CopiedText();
+        Recorder recorder;
+        control->SetComposing("n\u306B", 40);  // a caret past the end stays inside it
+        EXPECT_EQ(control->Composing(), "n\u306B");
+        EXPECT_EQ(control->ComposingCaret(), 4u);
+        EXPECT_EQ(recorder.Take(), Heard{});  // a screen reader hears of no change
+        EXPECT_EQ(control->Content(), content);
+        EXPECT_EQ(control->CopiedText(), copied);
+        control->FocusLost();
+        EXPECT_EQ(control->Composing(), "");
+        EXPECT_EQ(control->Content(), content);
+    }
 }
 
 TEST(ControlListener, HearsAListsSelectionWhenItChanges) {

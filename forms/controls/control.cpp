@@ -51,19 +51,30 @@ TControlListener* TControl::Listener() { return TheListener(); }
 
 void TControl::FocusReceived() {
     // Typing may compose: the input method is opened for the first text control
-    // that has the keyboard, and shows what it composes at the foot of its caret.
+    // that has the keyboard, and what it composes shows at its caret.
     TRect caret{0, 0, 0, 0};
     if (CaretPlace(caret)) {
-        native::WantInputMethod(this, [this](int& x, int& y) {
-            TRect place{0, 0, 0, 0};
-            if (!Focused() || !CaretPlace(place)) return false;
-            x = place.Left;
-            y = place.Top + place.Height;
-            return true;
-        });
+        native::WantInputMethod(
+            this,
+            [this](int& x, int& y) {
+                TRect place{0, 0, 0, 0};
+                if (!Focused() || !CaretPlace(place)) return false;
+                x = place.Left;
+                y = place.Top + place.Height;
+                return true;
+            },
+            // Shown only here, and only while the keyboard is here.
+            [this](const std::string& text, std::size_t at) {
+                SetComposing(Focused() ? text : std::string(), at);
+            });
     }
     if (auto* owner = dynamic_cast<TFocusOwner*>(Owner())) owner->NoteFocus(*this);
     if (TControlListener* listener = Listener()) listener->FocusReceived(*this);
+}
+
+void TControl::FocusLost() {
+    native::LeaveInputControl(this);
+    SetComposing({}, 0);
 }
 
 bool TControl::Focused() const { return native_ && Fl::focus() == native_->widget; }

@@ -122,9 +122,16 @@ public:
     virtual void TabbedInto() {}
     /// Called by the widget when it receives the focus: tells the owner and the listener.
     void FocusReceived();
+    /// Called by the widget when it loses the focus: what an input method was
+    /// composing there is given up.
+    void FocusLost();
     /// Where the caret is drawn, in the form's client coordinates, for a control
     /// that takes typed text (an input method composes there); false for others.
     virtual bool CaretPlace(TRect& /*caret*/) const { return false; }
+    /// What an input method is composing here, in a control that takes typed
+    /// text: UTF-8 with a caret (a byte offset) in it, shown at the control's
+    /// caret and never part of its text; empty when nothing is being composed.
+    virtual void SetComposing(const std::string& /*text*/, std::size_t /*caret*/) {}
 
     /// The one listener of every control, or none (the default).
     static void SetListener(TControlListener* listener);

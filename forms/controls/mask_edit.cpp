@@ -77,7 +77,16 @@ public:
             fl_draw(content.c_str(), static_cast<int>(content.size()), TextX(0), baseline);
             fl_pop_clip();
         }
-        if (focused) {
+        const std::string& composing = edit_.Composing();
+        if (focused && !composing.empty()) {
+            // Over the positions its commit types over (from the selection's
+            // start or the caret on), the mask staying where it is; moved left
+            // as far as it must be to show whole.
+            const int right = ix + iw - pad_, width = FacedWidth(composing, font_);
+            const std::size_t from = mask.HasSelection() ? mask.SelectionStart() : mask.Caret();
+            const int at = std::max(std::min(TextX(from), right - width), TextX(0));
+            DrawComposition(composing, edit_.ComposingCaret(), font_, {at, iy + 1, ih - 2, baseline});
+        } else if (focused) {
             fl_color(ToFl(font_.Color));
             const int caret = TextX(mask.Caret());
             fl_yxline(caret, baseline - fl_height() + fl_descent(), baseline + fl_descent() - 1);
@@ -172,6 +181,7 @@ private:
                 edit_.FocusReceived();
                 return 1;
             case FL_UNFOCUS:
+                edit_.FocusLost();
                 redraw();
                 return 1;
             case FL_KEYBOARD:
@@ -366,6 +376,10 @@ TEditResult TMaskEdit::ReplaceText(std::size_t from, std::size_t to, const std::
 }
 
 const TTextView* TMaskEdit::View() const { return WidgetOf<MaskEditWidget>(*this); }
+
+void TMaskEdit::ComposingChanged() {
+    if (auto* widget = WidgetOf<MaskEditWidget>(*this)) widget->redraw();
+}
 
 void TMaskEdit::Changed() {
     if (auto* widget = WidgetOf<MaskEditWidget>(*this)) widget->redraw();

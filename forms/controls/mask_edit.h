@@ -50,6 +50,7 @@ public:
 
 private:
     const TTextView* View() const override;
+    void ComposingChanged() override;
     /// Shows the rules' state and tells the listener what differs from what it
     /// was last told.
     void Changed();

@@ -208,6 +208,39 @@ public:
         return starts;
     }
 
+    /// Shows what an input method is composing at the caret, in place of the
+    /// toolkit's caret.
+    void ShowComposing() {
+        const bool composing = !memo_.Composing().empty();
+        show_cursor(!composing);
+        if (composing) show_insert_position();
+        redraw();
+    }
+
+    // What is being composed shows inline where its commit goes (the caret, or
+    // the start of the selection it replaces): the rest of that shown line
+    // moves right to make room for it (it is not in the buffer).
+    void draw() override {
+        Fl_Text_Editor::draw();
+        const std::string& composing = memo_.Composing();
+        const int caret = static_cast<int>(text_.HasSelection() ? text_.SelectionStart() : text_.Caret());
+        int caretX = 0, caretY = 0;
+        if (composing.empty() || Fl::focus() != this || !position_to_xy(caret, &caretX, &caretY)) return;
+        char* rest = textBuffer.text_range(caret, line_end(line_start(caret), true));
+        std::string after = rest != nullptr ? rest : "";
+        free(rest);
+        if (!after.empty() && after.back() == '\n') after.pop_back();
+        toolkit::UseFont(font_);
+        const int baseline = caretY + mMaxsize - fl_descent();
+        fl_push_clip(text_area.x, text_area.y, text_area.w, text_area.h);
+        fl_color(color());
+        fl_rectf(caretX, caretY, text_area.x + text_area.w - caretX, mMaxsize);
+        DrawComposition(composing, memo_.ComposingCaret(), font_, {caretX, caretY, mMaxsize, baseline});
+        fl_color(textcolor());
+        DrawFaced(after, font_, caretX + FacedWidth(composing, font_) + 1, baseline);
+        fl_pop_clip();
+    }
+
     int handle(int event) override {
         return toolkit::GuardedHandle([&] {
             const int used = Handle(event);
@@ -228,6 +261,7 @@ private:
 
     int Handle(int event) {
         if (event == FL_FOCUS) memo_.FocusReceived();
+        if (event == FL_UNFOCUS) memo_.FocusLost();
         if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE) {
             if (Fl::focus() != this) take_focus();
             ShowEditMenu(*this, Fl::event_x(), Fl::event_y());
@@ -623,6 +657,10 @@ std::string TMemo::CopiedText() const {
 }
 
 const TTextView* TMemo::View() const { return WidgetOf<MemoWidget>(*this); }
+
+void TMemo::ComposingChanged() {
+    if (auto* widget = WidgetOf<MemoWidget>(*this)) widget->ShowComposing();
+}
 
 std::size_t TMemo::LineStartOf(std::size_t position) const {
     if (auto* widget = WidgetOf<MemoWidget>(*this)) return widget->LineStartOf(position);

@@ -61,6 +61,7 @@ public:
 private:
     class LineList;
     const TTextView* View() const override;
+    void ComposingChanged() override;
     // The widget shows a change of the text and the listener hears it.
     void TextChanged(const TTextChange& change);
     // The widget shows the model's caret and selection, and the listener hears of them.

@@ -38,4 +38,19 @@ inline unsigned ToFl(TColor color) { return toolkit::Color(color); }
 /// align is the toolkit's alignment.
 void DrawText(const std::string& text, int x, int y, int w, int h, unsigned align);
 
+/// How wide UTF-8 text is in a font, each character in the face that has it
+/// (toolkit::FaceFor).
+int FacedWidth(const std::string& text, const TFont& font);
+/// Draws such text at x on a baseline, in the current colour; its width.
+int DrawFaced(const std::string& text, const TFont& font, int x, int baseline);
+
+/// Where what an input method composes is drawn: left at x, on a row from top
+/// of height, text on baseline.
+struct TCompositionPlace {
+    int x, top, height, baseline;
+};
+/// Draws a composition (UTF-8, with its caret at a byte offset) over what is
+/// there, on the window's colour in the font's: underlined, the caret a line.
+void DrawComposition(const std::string& text, std::size_t caret, const TFont& font, const TCompositionPlace& place);
+
 }  // namespace forms

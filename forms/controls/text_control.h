@@ -3,6 +3,7 @@
 // selection, edits, and where each character is on the form.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -77,6 +78,16 @@ public:
         caret = CharacterBounds(Caret());
         return true;
     }
+    void SetComposing(const std::string& text, std::size_t caret) override {
+        caret = std::min(caret, text.size());
+        if (text == composing_ && caret == composingCaret_) return;
+        composing_ = text;
+        composingCaret_ = caret;
+        ComposingChanged();
+    }
+    /// What an input method is composing at the caret, and the caret within it.
+    const std::string& Composing() const { return composing_; }
+    std::size_t ComposingCaret() const { return composingCaret_; }
     /// The position of the character drawn at a point of the form's client
     /// area; false when no character is drawn there.
     bool PositionAt(int x, int y, std::size_t& position) const {
@@ -104,6 +115,8 @@ public:
 protected:
     /// The widget, while the control has one.
     virtual const TTextView* View() const = 0;
+    /// The widget shows the composition as it now is.
+    virtual void ComposingChanged() = 0;
     /// Tells the listener whether the caret or the selection moved since it last
     /// heard, whichever client moved them; true when the selection did.
     bool ReportCaretAndSelection() {
@@ -123,6 +136,8 @@ protected:
     }
 
 private:
+    std::string composing_;
+    std::size_t composingCaret_ = 0;
     // What the listener was last told: the caret, and the selection (0..0 for none).
     std::size_t toldCaret_ = 0;
     std::size_t toldFrom_ = 0;

@@ -280,6 +280,44 @@ TFont FallbackFont(const TFont& font) {
 }
 
 namespace {
+// The family of the installed face fontconfig matches to the character, if
+// one has it; "" when none does.
+std::string FamilyCovering(char32_t character) {
+    std::string family;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* wanted = FcCharSetCreate();
+    if (pattern != nullptr && wanted != nullptr && FcCharSetAddChar(wanted, character) &&
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted) && FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+            FcCharSet* has = nullptr;
+            FcChar8* name = nullptr;
+            if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, character) &&
+                FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch) {
+                family = reinterpret_cast<const char*>(name);
+            }
+            FcPatternDestroy(match);
+        }
+    }
+    if (wanted != nullptr) FcCharSetDestroy(wanted);
+    if (pattern != nullptr) FcPatternDestroy(pattern);
+    return family;
+}
+}  // namespace
+
+TFont FaceFor(const TFont& font, char32_t character) {
+    if (HasGlyph(font, character)) return font;
+    TFont face = FallbackFont(font);
+    if (HasGlyph(face, character)) return face;
+    static std::map<char32_t, std::string> families;
+    auto [found, added] = families.try_emplace(character);
+    if (added) found->second = FamilyCovering(character);
+    if (!found->second.empty()) face.Name = found->second;
+    return face;
+}
+
+namespace {
 std::function<void(std::exception_ptr)>& ExceptionHandler() {
     static std::function<void(std::exception_ptr)> handler;
     return handler;

@@ -49,6 +49,10 @@ bool HasGlyph(const TFont& font, char32_t character);
 /// The face that draws what a font's own face has no glyph for: the font with
 /// a face of wide coverage (DejaVu Sans, from fonts-dejavu-core).
 TFont FallbackFont(const TFont& font);
+/// The face a character is drawn in: the font's own, else the fallback, else
+/// whichever installed face has it (a Japanese one for what an input method
+/// composes); the fallback when none has.
+TFont FaceFor(const TFont& font, char32_t character);
 
 /// Where an exception that leaves code called from the toolkit goes: the
 /// application object sets it and shows such errors once the event has been

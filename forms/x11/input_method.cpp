@@ -33,7 +33,25 @@
 // a failed exchange. That server is passed over as above, and its input method
 // is left alone for good (closing it would wait on it again).
 //
-// Where the server supports it, the context is over-the-spot: the server shows
+// Where the server supports it, the context composes on the spot, as GTK's
+// does: the server sends what it composes change by change (Xlib's preedit
+// callbacks, text in the locale's multibyte encoding), and the text control that
+// has the keyboard draws it at its caret itself; no font set is needed. Xlib
+// gives XNSpotLocation no use in that style (its table of attributes drops it
+// unsent): a server places its candidates at the bottom-left corner of the
+// context's focus window (ibus) or client window (uim-xim). So, as GTK gives
+// each text widget a window of its own, that context's client and focus window
+// is an input-only child of the toolkit's window, never mapped, whose corner is
+// moved to the foot of the caret and set again (the server reads its place
+// then) before a key when the caret moved. Xlib filters keys for the context on
+// that window only, and the keys come to the toolkit's: each is filtered there
+// first as the child's, and what the server puts back on the child (a commit, a
+// key it did not take) goes on to the toolkit as its own window's.
+// When the keyboard leaves the control, what was being composed there is given
+// up: the toolkit resets the context whenever the focus moves (Fl::focus, by
+// XmbResetIC, what the server hands back not typed), and nothing shows.
+//
+// Else, where the server supports it, the context is over-the-spot: the server shows
 // what is being composed, and its candidates, at the spot given, which follows
 // the caret of the text control that has the keyboard (set before each key, when
 // it moved, and again once the server has the keys: a window it opens for them
@@ -50,11 +68,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "forms/rules/composition.h"
 #include "forms/toolkit/loop.h"
+#include "forms/toolkit/toolkit.h"
 #include "forms/x11/x_reply.h"
 
 // The toolkit's input context: exported, not declared in its headers.
@@ -78,6 +101,8 @@ constexpr char kXlibsOwn[] = "@im=none";
 
 constexpr XIMStyle kRootStyle = XIMPreeditNothing | XIMStatusNothing;
 constexpr XIMStyle kOverTheSpot = XIMPreeditPosition | XIMStatusNothing;
+// On the spot, with whichever status the server offers that asks nothing of us.
+constexpr XIMStyle kOnTheSpot[] = {XIMPreeditCallbacks | XIMStatusNothing, XIMPreeditCallbacks | XIMStatusNone};
 
 struct State {
     std::string program;
@@ -89,6 +114,8 @@ struct State {
     XIM im = nullptr;
     XIC ic = nullptr;
     Window focusWindow = None;
+    Window spotWindow = None;  // the on-the-spot context's client and focus window, at the caret
+    Window spotParent = None;  // the toolkit's window it lies in
     bool wanted = false;      // a text control has had the keyboard
     bool drawn = false;       // the first frame is on the screen
     bool tried = false;       // opened, or found unusable, for this run
@@ -97,6 +124,7 @@ struct State {
     bool leftAlone = false;   // an input method of a lost server is still registered with Xlib
     XFontSet fontSet = nullptr;
     bool overTheSpot = false;
+    bool onTheSpot = false;
     XPoint spot{-1, -1};
     bool keysSent = false;  // keys went to the server since the spot was last given
     const void* typing = nullptr;  // the text control whose caret is followed
@@ -166,6 +194,7 @@ void WatchServerWindow(Display* display, Window window) {
 }
 
 void Open();
+void EndComposition();
 
 // Xlib calls this when the server goes away between waits: its input method
 // and context are then no longer usable, and Xlib frees them itself. One left
@@ -174,6 +203,7 @@ void InputMethodGone(XIM im, XPointer, XPointer) {
     State& state = The();
     if (im != state.im) return;
     PassOver(state.server, "has gone away");
+    EndComposition();
     state.im = nullptr;
     state.ic = nullptr;
     state.focusWindow = None;
@@ -187,6 +217,7 @@ void ReplaceLost() {
     State& state = The();
     state.lost = false;
     state.leftAlone = true;
+    EndComposition();
     state.im = nullptr;
     state.ic = nullptr;
     state.focusWindow = None;
@@ -222,6 +253,170 @@ bool CaretSpot(XPoint& spot) {
     return true;
 }
 
+// ----- Composing on the spot
+
+struct Composing {
+    TComposition text;    // as the server last drew it
+    TShowComposing show;  // of the control whose caret is followed
+};
+
+Composing& TheComposing() {
+    static Composing composing;
+    return composing;
+}
+
+void ShowComposing() {
+    const Composing& composing = TheComposing();
+    if (composing.show) composing.show(composing.text.Text(), composing.text.CaretByte());
+}
+
+// The server's context is gone or replaced: nothing is being composed.
+void EndComposition() {
+    Composing& composing = TheComposing();
+    if (composing.text.Empty()) return;
+    composing.text.Clear();
+    toolkit::Guarded(ShowComposing);
+}
+
+// The keyboard left the control: nothing shows any more (the toolkit has told
+// the server to forget it).
+void GiveUpComposition() {
+    Composing& composing = TheComposing();
+    if (composing.text.Empty()) return;
+    composing.text.Clear();
+    ShowComposing();
+}
+
+// The characters of a text the server drew: Xlib gives them in the locale's
+// multibyte encoding, ended by a NUL, or as wide characters; a sequence the
+// locale cannot read comes in as U+FFFD.
+std::u32string Characters(const XIMText& text) {
+    std::u32string characters;
+    if (text.encoding_is_wchar) {
+        const wchar_t* wide = text.string.wide_char;
+        for (unsigned i = 0; wide != nullptr && i < text.length && wide[i] != 0; ++i) {
+            characters.push_back(static_cast<char32_t>(wide[i]));
+        }
+        return characters;
+    }
+    const char* bytes = text.string.multi_byte;
+    const std::size_t size = bytes != nullptr ? std::strlen(bytes) : 0;
+    std::mbstate_t shift{};
+    for (std::size_t at = 0; at < size;) {
+        wchar_t wide = 0;
+        const std::size_t used = std::mbrtowc(&wide, bytes + at, size - at, &shift);
+        if (used == 0) break;
+        if (used > size - at) {  // (size_t)-1 and -2: not a character of the locale's
+            characters.push_back(U'\xFFFD');
+            shift = std::mbstate_t{};
+            ++at;
+            continue;
+        }
+        characters.push_back(static_cast<char32_t>(wide));
+        at += used;
+    }
+    return characters;
+}
+
+// The server's callbacks, for the context in use only. Xlib is C: nothing may
+// be thrown back through it.
+Bool PreeditStart(XIC ic, XPointer, XPointer) {
+    if (ic == The().ic) {
+        TheComposing().text.Clear();
+        toolkit::Guarded(ShowComposing);
+    }
+    return -1;  // no limit on its length
+}
+
+Bool PreeditDone(XIC ic, XPointer, XPointer) {
+    if (ic == The().ic) {
+        TheComposing().text.Clear();
+        toolkit::Guarded(ShowComposing);
+    }
+    return True;
+}
+
+Bool PreeditDraw(XIC ic, XPointer, XPointer data) {
+    if (ic != The().ic || data == nullptr) return False;
+    const auto& draw = *reinterpret_cast<const XIMPreeditDrawCallbackStruct*>(data);
+    toolkit::Guarded([&] {
+        TComposition& text = TheComposing().text;
+        // A text without a string changes only how the characters look.
+        const bool lookOnly = draw.text != nullptr && draw.text->string.multi_byte == nullptr &&
+                              draw.text->feedback != nullptr;
+        if (lookOnly) {
+            text.MoveCaret(draw.caret);
+        } else {
+            text.Replace(draw.chg_first, draw.chg_length, draw.text != nullptr ? Characters(*draw.text) : U"",
+                         draw.caret);
+        }
+        ShowComposing();
+    });
+    return True;
+}
+
+Bool PreeditCaret(XIC ic, XPointer, XPointer data) {
+    if (ic != The().ic || data == nullptr) return False;
+    auto& caret = *reinterpret_cast<XIMPreeditCaretCallbackStruct*>(data);
+    TComposition& text = TheComposing().text;
+    const long now = static_cast<long>(text.Caret());
+    long to = now;
+    switch (caret.direction) {
+        case XIMAbsolutePosition: to = caret.position; break;
+        case XIMForwardChar: to = now + 1; break;
+        case XIMBackwardChar: to = now - 1; break;
+        case XIMLineStart: to = 0; break;
+        case XIMLineEnd: to = static_cast<long>(text.Size()); break;
+        default: break;  // by words or lines: a composition is one short line
+    }
+    text.MoveCaret(to);
+    caret.position = static_cast<int>(text.Caret());  // told back to the server
+    toolkit::Guarded(ShowComposing);
+    return True;
+}
+
+// The client and focus window of a context that composes on the spot, in the
+// toolkit's window xid: an input-only child, never mapped, whose place a server
+// reads (ibus that of the focus window, uim-xim that of the client window), as
+// GTK gives each text widget a window of its own. It goes with its parent: its
+// end is watched for.
+Window SpotWindow(Display* display, Window xid) {
+    State& state = The();
+    if (state.spotWindow != None && state.spotParent == xid) return state.spotWindow;
+    XPoint spot{0, 1};
+    CaretSpot(spot);
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = StructureNotifyMask;
+    state.spotWindow = XCreateWindow(display, xid, spot.x, spot.y - 1, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                                     CWEventMask, &attributes);
+    state.spotParent = xid;
+    state.spot = spot;
+    return state.spotWindow;
+}
+
+// Whether the context in use has the spot window for its focus window.
+bool OnSpotWindow() {
+    const State& state = The();
+    return state.spotWindow != None && state.focusWindow == state.spotWindow;
+}
+
+// A context that composes on the spot, where the server offers one; none else.
+XIC OnTheSpotContext(Display* display, XIM im, Window xid) {
+    const XIMStyle* style =
+        std::find_if(std::begin(kOnTheSpot), std::end(kOnTheSpot), [im](XIMStyle s) { return Supports(im, s); });
+    if (style == std::end(kOnTheSpot)) return nullptr;
+    const Window focus = SpotWindow(display, xid);
+    XICCallback start{nullptr, PreeditStart}, done{nullptr, PreeditDone}, draw{nullptr, PreeditDraw},
+        caret{nullptr, PreeditCaret};
+    XVaNestedList preedit = XVaCreateNestedList(0, XNPreeditStartCallback, &start, XNPreeditDoneCallback, &done,
+                                                XNPreeditDrawCallback, &draw, XNPreeditCaretCallback, &caret, nullptr);
+    XIC ic = XCreateIC(im, XNInputStyle, *style, XNClientWindow, focus, XNFocusWindow, focus, XNPreeditAttributes,
+                       preedit, nullptr);
+    XFree(preedit);
+    TheComposing().text.Clear();
+    return ic;
+}
+
 // The font set the server is told to compose in: the common fixed face, or the
 // one a display without core fonts still has.
 XFontSet PreeditFontSet(Display* display) {
@@ -249,8 +444,17 @@ bool LostWhileOpening(XIM& im, XIC& ic) {
     return true;
 }
 
-XIC CreateContext(Display* display, XIM im, Window xid, bool overTheSpot) {
+// The context, and the window it is focused on.
+XIC CreateContext(Display* display, XIM im, Window xid, bool overTheSpot, Window& focus) {
     State& state = The();
+    focus = xid;
+    state.onTheSpot = false;
+    if (XIC ic = OnTheSpotContext(display, im, xid); ic != nullptr || state.lost) {
+        state.overTheSpot = false;
+        state.onTheSpot = ic != nullptr;
+        focus = state.spotWindow;
+        return ic;
+    }
     if (overTheSpot && PreeditFontSet(display) != nullptr) {
         XPoint spot{0, 0};
         CaretSpot(spot);
@@ -279,6 +483,7 @@ void Open() {
     const std::string server = state.passedOver ? "" : ServerName(state.userModifiers);
     XIM im = nullptr;
     XIC ic = nullptr;
+    Window focus = xid;
     if (!server.empty()) {
         Window owner = None;
         const Server answer = AskServer(display, server, owner);
@@ -289,7 +494,7 @@ void Open() {
             state.serverWindows = {owner};
             WatchServerWindow(display, owner);
             im = OpenWith(display, state.userModifiers.c_str());
-            if (im != nullptr && !state.lost) ic = CreateContext(display, im, xid, Supports(im, kOverTheSpot));
+            if (im != nullptr && !state.lost) ic = CreateContext(display, im, xid, Supports(im, kOverTheSpot), focus);
             if (!LostWhileOpening(im, ic) && ic == nullptr && im != nullptr) {
                 XCloseIM(im);
                 im = nullptr;
@@ -302,12 +507,12 @@ void Open() {
         state.serverWindows.clear();
         // Modifiers that name no server may still reach one: the default server.
         im = OpenWith(display, server.empty() && !state.passedOver ? state.userModifiers.c_str() : kXlibsOwn);
-        if (im != nullptr && !state.lost) ic = CreateContext(display, im, xid, false);
+        if (im != nullptr && !state.lost) ic = CreateContext(display, im, xid, false, focus);
         LostWhileOpening(im, ic);
         if (ic == nullptr) {
             if (im != nullptr) XCloseIM(im);
             im = OpenWith(display, kXlibsOwn);
-            if (im != nullptr) ic = CreateContext(display, im, xid, false);
+            if (im != nullptr) ic = CreateContext(display, im, xid, false, focus);
         }
         if (ic == nullptr) {
             if (im != nullptr) XCloseIM(im);
@@ -326,19 +531,28 @@ void Open() {
     XSetICFocus(ic);
     state.im = im;
     state.ic = ic;
-    state.focusWindow = xid;
+    state.focusWindow = focus;
     fl_xim_ic = ic;
 }
 
-// Tells an over-the-spot server where the caret is now: before a key when it
-// moved, or whenever told to.
+// Tells the server where the caret is now: before a key when it moved, or
+// whenever told to. An over-the-spot server is given the spot; one composing on
+// the spot reads the place of the focus window whenever it is set, as GTK's
+// clients set it, so the window moves to the caret and is set again.
 void FollowCaret(bool always) {
     State& state = The();
     XPoint spot;
-    if (!state.overTheSpot || state.lost || !CaretSpot(spot)) return;
+    if (!(state.overTheSpot || OnSpotWindow()) || state.lost || !CaretSpot(spot)) return;
     if (!always && spot.x == state.spot.x && spot.y == state.spot.y) return;
     state.spot = spot;
     state.keysSent = false;
+    if (!state.overTheSpot) {
+        // Its bottom-left corner at the caret's foot: where a server given no
+        // spot places its candidates.
+        XMoveWindow(fl_display, state.spotWindow, spot.x, spot.y - 1);
+        XSetICValues(state.ic, XNFocusWindow, state.spotWindow, nullptr);
+        return;
+    }
     XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
     XSetICValues(state.ic, XNPreeditAttributes, preedit, nullptr);
     XFree(preedit);
@@ -368,6 +582,26 @@ bool ProtocolMessage(const XEvent& event) {
     return event.xclient.message_type == protocol || event.xclient.message_type == moreData;
 }
 
+// Keys come to the toolkit's window, where the toolkit filters them; the
+// context's filters are the spot window's, which never has the keyboard. A key
+// is filtered there first, and one the server puts back (a commit, or a key it
+// did not take) comes on the spot window: filtered there too (which tells Xlib
+// it came back), it goes on to the toolkit as its own window's, for the toolkit's
+// lookup to read.
+int FilterThroughSpotWindow(XEvent& event) {
+    const State& state = The();
+    if (!OnSpotWindow() || (event.type != KeyPress && event.type != KeyRelease)) return 0;
+    if (event.xany.window == state.spotParent) {
+        XEvent copy = event;
+        copy.xkey.window = state.spotWindow;
+        return XFilterEvent(&copy, state.spotWindow) ? 1 : 0;
+    }
+    if (event.xany.window != state.spotWindow) return 0;
+    if (XFilterEvent(&event, state.spotWindow)) return 1;
+    event.xkey.window = state.spotParent;
+    return 0;
+}
+
 int KeepInputContext(void* raw, void*) {
     State& state = The();
     XEvent& event = *static_cast<XEvent*>(raw);
@@ -377,12 +611,19 @@ int KeepInputContext(void* raw, void*) {
     if (state.ic == nullptr) return 0;
     if (state.leftAlone && state.server.empty() && ProtocolMessage(event)) return 1;
     if (event.type == DestroyNotify && fl_find(event.xany.window) == nullptr) {
+        if (event.xdestroywindow.window == state.spotWindow) state.spotWindow = state.spotParent = None;
         XFilterEvent(&event, None);
         return 1;
     }
-    if (event.type == FocusIn && event.xany.window != state.focusWindow && fl_find(event.xany.window) != nullptr) {
-        state.focusWindow = event.xany.window;
-        XSetICValues(state.ic, XNFocusWindow, state.focusWindow, nullptr);
+    // The context follows the keyboard from window to window; in the one it
+    // composes on the spot for, through the spot window.
+    if (event.type == FocusIn && fl_find(event.xany.window) != nullptr) {
+        const bool throughSpot = state.onTheSpot && state.spotWindow != None && event.xany.window == state.spotParent;
+        const Window focus = throughSpot ? state.spotWindow : event.xany.window;
+        if (focus != state.focusWindow) {
+            state.focusWindow = focus;
+            XSetICValues(state.ic, XNFocusWindow, focus, nullptr);
+        }
     }
     if (event.type == KeyPress) {
         FollowCaret(false);
@@ -390,9 +631,12 @@ int KeepInputContext(void* raw, void*) {
             ReplaceLost();
             fl_xim_ic = state.ic;
         }
+        // Not again after the keys on the spot: uim-xim, asked for values while
+        // it waits for the answer to a move of the caret in what is composed,
+        // answers no key after.
         state.keysSent = state.overTheSpot;
     }
-    return 0;
+    return FilterThroughSpotWindow(event);
 }
 
 // ----- Xlib's waits for a server
@@ -506,12 +750,18 @@ void TakeOverInputMethod() {
     Fl::add_check(AfterKeys, nullptr);
 }
 
-void WantInputMethod(const void* control, TCaretSpot spot) {
+void WantInputMethod(const void* control, TCaretSpot spot, TShowComposing show) {
     State& state = The();
+    if (control != state.typing) GiveUpComposition();
     state.typing = control;
     state.typingSpot = std::move(spot);
+    TheComposing().show = std::move(show);
     state.wanted = true;
     if (state.drawn) Open();
+}
+
+void LeaveInputControl(const void* control) {
+    if (The().typing == control) GiveUpComposition();
 }
 
 void ForgetInputControl(const void* control) {
@@ -519,6 +769,8 @@ void ForgetInputControl(const void* control) {
     if (state.typing != control) return;
     state.typing = nullptr;
     state.typingSpot = nullptr;
+    TheComposing().show = nullptr;  // first: the control is half gone
+    GiveUpComposition();
 }
 
 bool ErrorOfGoneServer(unsigned long window, int errorCode) {

@@ -4,6 +4,7 @@
 // shown at the caret of the text control that has the keyboard.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -17,11 +18,19 @@ void TakeOverInputMethod();
 /// Where what is composed is shown: the foot of the caret of the control that
 /// has the keyboard, in its window; false while it has not.
 using TCaretSpot = std::function<bool(int& x, int& y)>;
+/// What a server composing on the spot is composing, for the control that has
+/// the keyboard to show at its caret: UTF-8 text and the caret's byte offset in
+/// it; an empty text once nothing is being composed.
+using TShowComposing = std::function<void(const std::string& text, std::size_t caret)>;
 /// A text control (control, which only names it) has the keyboard: the input
 /// method is opened now, or once the first frame is on the screen, and places
-/// what it composes at spot.
-void WantInputMethod(const void* control, TCaretSpot spot);
-/// A control is going away: its caret is no longer followed.
+/// what it composes at spot, or has show show it there. What another control
+/// was composing is given up.
+void WantInputMethod(const void* control, TCaretSpot spot, TShowComposing show);
+/// A text control lost the keyboard: what was being composed there is given up.
+void LeaveInputControl(const void* control);
+/// A control is going away: its caret is no longer followed, and what was being
+/// composed there is given up.
 void ForgetInputControl(const void* control);
 /// Whether an X error (its resource window, its code) is one against the
 /// windows of an input-method server that has gone or was passed over: what Xlib

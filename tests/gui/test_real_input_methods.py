@@ -1,12 +1,15 @@
 """Vantorel under the X input methods people type Japanese with, each from
 Debian and started as its users start it: fcitx5 with a profile that holds
-anthy, ibus-daemon with its X server under the session bus, uim-xim with anthy.
+anthy, ibus-daemon with its X server under the session bus (also without its
+panel, which leaves each window to draw what is composed), uim-xim with anthy.
 Judged beside the GTK 3 reference window under the same input method: digits
-committed in one piece are typed into the crystal field, and what is being
-composed shows at the caret of either text control, and once given up leaves
-nothing typed. uim-xim is also stopped and killed while Vantorel waits for its
-answer to a key: that is passed over within a moment, and typing, the Compose
-key, the clipboard and the window manager's close go on. The display has no
+committed in one piece are typed into the crystal field, what is being
+composed, and the server's list of candidates for it (from uim-gtk3 for
+uim-xim), show at the caret of either text control, and once given up (by
+Escape, or by leaving the control) leaves nothing typed. uim-xim is also
+stopped and killed while Vantorel waits for its answer to a key: that is passed
+over within a moment, and typing, the Compose key, the clipboard and the window
+manager's close go on. The display has no
 core fonts but the server's own, as a minimal desktop without xfonts-base."""
 
 import ctypes
@@ -75,6 +78,11 @@ class InputMethod:
     name = ""
     # Whether the GTK window's typing through it is steady enough to judge by.
     reference_types = True
+
+    @property
+    def label(self):
+        """What its screenshots are named by."""
+        return self.name
 
     def __init__(self, x, home):
         self.x, self.home = x, home
@@ -155,6 +163,16 @@ class IBus(InputMethod):
         self.ibus("engine", "xkb:us::eng")
 
 
+class IBusWithoutPanel(IBus):
+    """ibus without its panel, which is what draws an over-the-spot composition:
+    a window sees what is composed only where it draws it itself."""
+
+    label = "ibus-without-panel"
+
+    def command(self):
+        return super().command() + ["--panel", "disable"]
+
+
 class Uim(InputMethod):
     name = "uim"
     # GTK's xim module meets uim-xim late: its first keys go past the input method
@@ -162,6 +180,9 @@ class Uim(InputMethod):
     reference_types = False
 
     def command(self):
+        # Debian's uim-xim asks for a list of candidates from a program no package
+        # installs (uim-candwin): its users name uim-gtk3's.
+        self.env["UIM_CANDWIN_PROG"] = "uim-candwin-gtk3"
         return ["uim-xim", "--engine=anthy-utf8"]
 
     def on(self):
@@ -243,7 +264,7 @@ class RealInputMethodCase(unittest.TestCase):
                 # reach the control after the commit, however late it comes. (A
                 # picture of the field can change before it, as the focus shows.)
                 text = unicodedata.normalize("NFKC", self.x.copy_with("ctrl+a", "ctrl+c"))
-                self.x.screenshot(os.path.join(SCREENSHOTS, f"im-{self.im.name}-{name[0]}-commit.png"), app.window)
+                self.x.screenshot(os.path.join(SCREENSHOTS, f"im-{self.im.label}-{name[0]}-commit.png"), app.window)
                 self.im.off()
                 # Vantorel's field overwrites, GTK's entry inserts.
                 self.assertEqual(text, "1200000" if name == "Vantorel" else "124000000")
@@ -257,7 +278,7 @@ class RealInputMethodCase(unittest.TestCase):
                     self.x.click(app.window, *point)
                     self.x.key("Home")
                     self.im.on()
-                    shot = os.path.join(SCREENSHOTS, f"im-{self.im.name}-{name[0]}-{left}.png")
+                    shot = os.path.join(SCREENSHOTS, f"im-{self.im.label}-{name[0]}-{left}.png")
                     before = self.x.screenshot(shot.replace(".png", "-before.png"))
                     self.x.type("ni")
                     composing = wait_for(lambda: changed_area(before, self.x.screenshot(shot)) and shot,
@@ -281,16 +302,113 @@ class RealInputMethodCase(unittest.TestCase):
                     app.stop()
 
 
+    def candidates_show_at_the_caret_of_either_control(self, convert):
+        """What is composed of "ni" is converted (convert types the keys that open
+        the server's list of candidates): the list appears beside or below what is
+        composed, at the caret, in either of Vantorel's controls, not below the
+        window's corner, and there again once the window has moved. The GTK
+        window's field takes digits only, what is composed there included: its
+        results area is the one judged, and uim-xim places the list at the
+        corner of the text view's window, not its caret: there the list is
+        judged to be at the control."""
+        def list_at_the_caret(app, name, control, shot):
+            before = self.x.screenshot(shot.replace(".png", "-before.png"))
+            self.x.type("ni")
+            composed = wait_for(lambda: changed_area(before, self.x.screenshot(shot)), "the composition")
+            # The server's windows and their places: the list opens in a window
+            # of its own, or in the one that shows what is composed (fcitx5's).
+            placed = lambda: {window: tuple(self.x.geometry(window).values()) for window in self.x.menu_windows()}
+            shown = placed()
+            convert()
+            listed = shot.replace(".png", "-listed.png")
+            opened = lambda: [place for window, place in placed().items() if shown.get(window) != place]
+            lists = wait_for(lambda: opened() and changed_area(shot, self.x.screenshot(listed)) and opened(),
+                             "the list of candidates")
+            at = [place[:2] for place in lists]
+            if name == "Vantorel":
+                # Beside or below the caret's line, where the composition shows
+                # (or around it, in the server's window that shows it).
+                left, top, width, height = composed
+                left, top, width = left - 40, top - 16, width + 80
+            else:
+                origin = self.x.geometry(app.window)
+                left, top, width, height = control
+                left, top = left + origin["x"] - 8, top + origin["y"]
+            self.assertTrue(any(left <= x <= left + width and top <= y <= top + height + BELOW_CARET
+                                for x, y in at), f"{name}: candidates at {at}, the composition at {composed}")
+            self.x.key("Escape", "Escape", "Escape")
+            wait_for(lambda: not set(placed().values()) & set(lists), "the list to close")
+
+        for name, args, controls in self.programs():
+            for point, control in controls:
+                if control == GTK_FIELD:
+                    continue
+                with self.subTest(program=name, control=control[:2]):
+                    app = self.start(args)
+                    self.x.click(app.window, *point)
+                    self.x.key("Home")
+                    self.im.on()
+                    shot = os.path.join(SCREENSHOTS, f"im-{self.im.label}-{name[0]}-{control[0]}-candidates.png")
+                    list_at_the_caret(app, name, control, shot)
+                    if name == "Vantorel" and control == MEMO:
+                        origin = self.x.geometry(app.window)
+                        self.x.xdotool("windowmove", app.window, origin["x"] - 120, origin["y"] + 90)
+                        wait_for(lambda: self.x.geometry(app.window)["y"] == origin["y"] + 90, "the window to move")
+                        list_at_the_caret(app, name, control, shot.replace(".png", "-moved.png"))
+                    self.im.off()
+                    app.stop()
+
+
 class Fcitx5Test(RealInputMethodCase):
     peer = Fcitx5
+
+    def test_candidates_show_at_the_caret_of_either_control(self):
+        self.candidates_show_at_the_caret_of_either_control(lambda: self.x.key("space", "space"))
 
 
 class IBusTest(RealInputMethodCase):
     peer = IBus
 
+    def test_candidates_show_at_the_caret_of_either_control(self):
+        # Anthy opens its list at the second conversion.
+        self.candidates_show_at_the_caret_of_either_control(lambda: self.x.key("space", "space"))
+
+
+class IBusWithoutPanelTest(RealInputMethodCase):
+    peer = IBusWithoutPanel
+
+    def test_what_is_composed_is_given_up_when_the_keyboard_leaves_the_control(self):
+        app = self.start([EXE])
+        shot = os.path.join(SCREENSHOTS, "im-ibus-without-panel-V-left.png")
+        now = lambda area, name="": pixels(self.x.screenshot(shot.replace(".png", f"{name}.png"), app.window), *area)
+        self.x.click(app.window, *RESULTS)
+        self.x.key("ctrl+a", "Delete")
+        self.x.click(app.window, *FIELD_START)
+        field, results = now(FIELD), now(MEMO)  # each as it is without anything composed
+        self.x.click(app.window, *RESULTS)
+        self.im.on()
+        typing = now(MEMO)
+        self.x.type("ni")
+        wait_for(lambda: now(MEMO, "-composing") != typing, "the composition in the results area")
+        # The keyboard goes to the field: nothing composed shows in either.
+        self.x.click(app.window, *FIELD_START)
+        wait_for(lambda: (now(FIELD), now(MEMO)) == (field, results), "the composition to go")
+        # Back in the results area the server starts afresh: what is committed
+        # is only what is composed now.
+        self.x.click(app.window, *RESULTS)
+        self.x.type("ki")
+        composing = wait_for(lambda: (lambda seen: seen != typing and seen)(now(MEMO)), "the next composition")
+        self.x.key("Return")
+        wait_for(lambda: now(MEMO) != composing, "the commit")
+        self.im.off()
+        self.assertEqual(unicodedata.normalize("NFKC", self.x.read_text_area(app.window, RESULTS)), "\u304d")
+
 
 class UimTest(RealInputMethodCase):
     peer = Uim
+
+    def test_candidates_show_at_the_caret_of_either_control(self):
+        self.candidates_show_at_the_caret_of_either_control(lambda: self.x.key("space", "space"))
 
     def typing_goes_on(self, app):
         """Digits in the field, composed characters in the results area, read back
