@@ -27,6 +27,7 @@ import unittest
 from xsession import TIMEOUT, Program, XSession, tools_missing, wait_for
 
 from main_window_layout import CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
+from screen import pixels
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
 CLOSE_HELPER = os.environ.get("X_CLOSE_WINDOW", "x_close_window")

@@ -15,9 +15,10 @@ import unittest
 
 from xsession import TIMEOUT, Program, SessionTestCase, XSession, wait_for
 
-from main_window_layout import EXE, TITLE
+from main_window_layout import EXE, RESULTS, TITLE
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_reference.py")
+GTK_RESULTS = (390, 60)  # a point in the reference window's results
 MEGABYTE = 1 << 20  # the results area's limit, in bytes
 # How long after the copy the user pastes, as the fault was first met.
 PASTE_AFTER = 0.9
@@ -100,6 +101,14 @@ class WestonClipboardTest(SessionTestCase):
             cls.x.close()
             raise unittest.SkipTest(f"weston cannot start here: {error}")
         cls.xw = XSession(display=cls.weston.display)
+        # On a slow machine the first window weston maps after starting Xwayland
+        # meets it still settling: clicks, keys and pastes into that window go
+        # astray, into the reference's as into Vantorel's. A window of the
+        # reference's is that first one, and the programs judged come after it.
+        first = Program(cls.xw, ["/usr/bin/python3", REFERENCE], TITLE, {"NO_AT_BRIDGE": "1"})
+        wait_for(lambda: cls.xw.command("xdotool", "getwindowfocus", check=False).strip() == str(first.window),
+                 "the first window to have the keyboard")
+        first.stop()
 
     @classmethod
     def tearDownClass(cls):
@@ -125,12 +134,19 @@ class WestonClipboardTest(SessionTestCase):
 
     def test_a_paste_made_while_the_window_manager_copies_the_clipboard_arrives_at_once(self):
         pastes = 0
-        for name, args in (("Vantorel", [EXE]), ("GTK 3", ["/usr/bin/python3", REFERENCE])):
+        programs = (("Vantorel", [EXE], RESULTS), ("GTK 3", ["/usr/bin/python3", REFERENCE], GTK_RESULTS))
+        for name, args, point in programs:
             self.scratch = tempfile.TemporaryDirectory()
             self.addCleanup(self.scratch.cleanup)
             app = Program(self.xw, args, TITLE, {"NO_AT_BRIDGE": "1"})
             self.addCleanup(app.stop)
-            self.xw.key("Tab", "Tab", "Tab", "Tab")  # the baud list, BRGH, Calculate, the field: the results
+            # Weston's window manager gives a new window the keyboard in its own
+            # time, and on a slow machine keys sent while it does are lost (the
+            # first of four Tabs arrived, the others did not): the user waits for
+            # the window to be active, then clicks into the results.
+            wait_for(lambda: self.xw.command("xdotool", "getwindowfocus", check=False).strip() == str(app.window),
+                     f"{name}'s window to have the keyboard")
+            self.xw.click(app.window, *point)
             # The program's first paste, and a later one (made with what the
             # first left behind: a window to receive on, a selection served).
             for attempt in ("first", "later"):
