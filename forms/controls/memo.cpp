@@ -226,9 +226,12 @@ public:
         const int caret = static_cast<int>(text_.HasSelection() ? text_.SelectionStart() : text_.Caret());
         int caretX = 0, caretY = 0;
         if (composing.empty() || Fl::focus() != this || !position_to_xy(caret, &caretX, &caretY)) return;
-        char* rest = textBuffer.text_range(caret, line_end(line_start(caret), true));
-        std::string after = rest != nullptr ? rest : "";
-        free(rest);
+        // The rest of the shown line, from the model (the toolkit's layout says
+        // where the line ends).
+        const std::string& whole = text_.Text();
+        const std::size_t end = std::min(static_cast<std::size_t>(line_end(line_start(caret), true)), whole.size());
+        const std::size_t from = std::min(static_cast<std::size_t>(caret), end);
+        std::string after = whole.substr(from, end - from);
         if (!after.empty() && after.back() == '\n') after.pop_back();
         toolkit::UseFont(font_);
         const int baseline = caretY + mMaxsize - fl_descent();
