@@ -16,7 +16,7 @@ import pyatspi
 import screen
 from main_window_layout import BAUDS, MEMO
 from screen_reader import Orca
-from xsession import Program, XSession, tools_missing, wait_for
+from xsession import Program, TimedOut, XSession, tools_missing, wait_for
 
 from main_window_driver import START_LINES
 from main_window_layout import EXE, SCREENSHOTS, TITLE
@@ -35,10 +35,20 @@ def role_words(orca, x):
     of its Calculate button (reached as in Vantorel: Tab, Tab from the baud
     list), and after the value of its crystal field (the next Tab), as regular
     expressions."""
-    mark = orca.mark()
-    reference = Program(x, [REFERENCE, REFERENCE_TITLE], REFERENCE_TITLE)
+    # Orca just started may not listen for windows yet (on a loaded machine it
+    # said only the focused "600." of the first one): that window is opened again.
+    for last in (False, True):
+        mark = orca.mark()
+        reference = Program(x, [REFERENCE, REFERENCE_TITLE], REFERENCE_TITLE)
+        try:
+            said = orca.wait_said(mark, rf"^{REFERENCE_TITLE} \w", r"^600\b")
+            break
+        except TimedOut:
+            reference.stop()
+            if last:
+                raise
+            orca.wait_idle()
     try:
-        said = orca.wait_said(mark, rf"^{REFERENCE_TITLE} \w", r"^600\b")
         frame = next(line for line in said if line.startswith(REFERENCE_TITLE + " "))
         orca.wait_idle()
         mark = orca.mark()
