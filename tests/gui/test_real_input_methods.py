@@ -15,6 +15,7 @@ core fonts but the server's own, as a minimal desktop without xfonts-base."""
 import ctypes
 import ctypes.util
 import os
+import platform
 import re
 import shutil
 import signal
@@ -24,7 +25,7 @@ import time
 import unicodedata
 import unittest
 
-from xsession import TIMEOUT, Program, XSession, tools_missing, wait_for
+from xsession import EMULATED, TIMEOUT, Program, XSession, tools_missing, wait_for
 
 from main_window_layout import CRYSTAL, EXE, FIELD, FIELD_START, MEMO, RESULTS, SCREENSHOTS, TITLE
 from screen import pixels
@@ -138,6 +139,10 @@ class Fcitx5(InputMethod):
 
 class IBus(InputMethod):
     name = "ibus"
+    # Under the emulator on Debian 13 arm64 the GTK window's xim module never
+    # gets ibus's commit (its field stays "4000000", in every run; Vantorel's
+    # takes it): there its commits are not judged. Elsewhere they are.
+    reference_types = not (EMULATED and int(platform.freedesktop_os_release().get("VERSION_ID", "0")) >= 13)
 
     def command(self):
         return ["ibus-daemon", "--xim"]
