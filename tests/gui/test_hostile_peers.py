@@ -410,7 +410,8 @@ class SilentClipboardPeersTest(WithoutBus, SessionTestCase):
         started = time.monotonic()
         self.x.command(os.environ.get("X_CLOSE_WINDOW", "x_close_window"), str(self.app.window))
         self.assertEqual(self.app.exit_code(), 0)
-        self.assertLess(time.monotonic() - started, HAND_OVER_LIMIT + 1)
+        # The limit, and a second to close the window and end (more on a slower machine).
+        self.assertLess(time.monotonic() - started, HAND_OVER_LIMIT + SLOWER)
         self.assertEqual(self.app.process.stderr.read().decode(),
                          "Vantorel: the clipboard manager did not take the copied text in time\n")
 

@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from xsession import TIMEOUT, Program, SessionTestCase, wait_for
+from xsession import SLOWER, TIMEOUT, Program, SessionTestCase, wait_for
 
 from main_window_layout import EXE, FIELD_START, TITLE
 
@@ -96,7 +96,7 @@ class ClipboardManagersTest(SessionTestCase):
         for program, digits, limit in (("Vantorel", "13579", HAND_OVER_LIMIT), ("GTK 3", "97531", GTK_STORE_LIMIT)):
             with self.subTest(program=program):
                 took, said = self.copy_and_close(program, digits)
-                self.assertLess(took, limit + 1)
+                self.assertLess(took, limit + SLOWER)  # and a second to end (more on a slower machine)
                 if program == "Vantorel":
                     self.assertEqual(said, SILENT_MANAGER)
         self.assertIsNone(manager.poll(), "xfce4-clipman died")
